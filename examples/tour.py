@@ -1,0 +1,1 @@
+import tarnwick; print(tarnwick)

@@ -1,0 +1,170 @@
+// Join, meet, complement and the record/mapping/object constructors.
+#include "ir/constructors.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "ir/interning.hpp"
+#include "ir/order.hpp"
+#include "ir/rewrite.hpp"
+
+namespace tarnwick::ir {
+namespace {
+
+// Per-thread free list of working buffers, so building a union in a loop
+// allocates only the interned member list.
+class BufferLease {
+ public:
+  BufferLease() {
+    auto& pool = free_list();
+    if (!pool.empty()) {
+      buffer_ = std::move(pool.back());
+      pool.pop_back();
+    }
+  }
+  ~BufferLease() {
+    buffer_.clear();
+    free_list().push_back(std::move(buffer_));
+  }
+  std::vector<Node>& operator*() noexcept { return buffer_; }
+  std::vector<Node>* operator->() noexcept { return &buffer_; }
+
+ private:
+  static std::vector<std::vector<Node>>& free_list() {
+    thread_local std::vector<std::vector<Node>> buffers;
+    return buffers;
+  }
+  std::vector<Node> buffer_;
+};
+
+void sort_and_deduplicate(std::vector<Node>& nodes) {
+  if (nodes.size() < 2) return;
+  std::stable_sort(nodes.begin(), nodes.end(),
+                   [](const Node& a, const Node& b) { return compare(a, b) < 0; });
+  auto last = std::unique(nodes.begin(), nodes.end(),
+                          [](const Node& kept, const Node& next) { return structurally_equal(kept, next); });
+  nodes.erase(last, nodes.end());
+}
+
+// A node is pure when nothing reachable from it depends on a class, a user
+// callable or an unresolved reference, so `x | not x` is every value.
+bool is_pure(const Node& root, std::span<const Node> definitions) {
+  std::vector<const Node*> stack{&root};
+  std::vector<bool> entered(definitions.size(), false);
+  while (!stack.empty()) {
+    const Node* node = stack.back();
+    stack.pop_back();
+    switch (node->kind()) {
+      case NodeKind::Instance:
+      case NodeKind::Placeholder:
+        return false;
+      case NodeKind::Refined:
+        for (const Constraint& c : node->constraints())
+          if (c.kind == ConstraintKind::Predicate) return false;
+        break;
+      case NodeKind::BackEdge: {
+        uint64_t i = node->index();
+        if (i >= definitions.size()) return false;
+        if (!entered[i]) {
+          entered[i] = true;
+          stack.push_back(&definitions[i]);
+        }
+        continue;
+      }
+      default:
+        break;
+    }
+    for_each_child(*node, [&](const Node& child) { stack.push_back(&child); });
+  }
+  return true;
+}
+
+bool has_complementary_pair(const std::vector<Node>& members, std::span<const Node> definitions) {
+  for (const Node& member : members) {
+    if (member.kind() != NodeKind::Complement) continue;
+    const Node& inner = member.inner();
+    if (!is_pure(inner, definitions)) continue;
+    for (const Node& other : members)
+      if (structurally_equal(other, inner)) return true;
+  }
+  return false;
+}
+
+// Shared body of join and meet; `absorbing` ends the scan, `identity` is
+// skipped, members of `flattened` are spliced in.
+Node combine(std::vector<Node>& nodes, std::span<const Node> definitions, NodeKind absorbing,
+             NodeKind identity, NodeKind flattened) {
+  BufferLease buffer;
+  for (Node& node : nodes) {
+    if (node.kind() == absorbing) return absorbing == NodeKind::Anything ? node : Node::nothing();
+    if (node.kind() == identity) continue;
+    if (node.kind() == flattened) {
+      for (const Node& member : node.members()) buffer->push_back(member);
+    } else {
+      buffer->push_back(std::move(node));
+    }
+  }
+  sort_and_deduplicate(*buffer);
+  if (has_complementary_pair(*buffer, definitions))
+    return absorbing == NodeKind::Anything ? Node::anything() : Node::nothing();
+  if (buffer->empty()) return identity == NodeKind::Nothing ? Node::nothing() : Node::anything();
+  if (buffer->size() == 1) return std::move(buffer->front());
+  std::vector<Node> members(std::make_move_iterator(buffer->begin()),
+                            std::make_move_iterator(buffer->end()));
+  NodeList list = intern_node_list(std::move(members));
+  return flattened == NodeKind::Union ? Node::union_of(std::move(list))
+                                      : Node::intersection_of(std::move(list));
+}
+
+}  // namespace
+
+Node sorted_members(NodeKind kind, std::vector<Node> members) {
+  sort_and_deduplicate(members);
+  NodeList list = intern_node_list(std::move(members));
+  return kind == NodeKind::Union ? Node::union_of(std::move(list))
+                                 : Node::intersection_of(std::move(list));
+}
+
+Node join(std::vector<Node> nodes, std::span<const Node> definitions) {
+  return combine(nodes, definitions, NodeKind::Anything, NodeKind::Nothing, NodeKind::Union);
+}
+
+Node meet(std::vector<Node> nodes, std::span<const Node> definitions) {
+  return combine(nodes, definitions, NodeKind::Nothing, NodeKind::Anything, NodeKind::Intersection);
+}
+
+Node complement_node(Node node) {
+  switch (node.kind()) {
+    case NodeKind::Anything:
+      return Node::nothing();
+    case NodeKind::Nothing:
+      return Node::anything();
+    case NodeKind::Complement:
+      return node.inner();  // double negation; the inner node's children stay shared
+    default:
+      return Node::complement(intern_node(std::move(node)));
+  }
+}
+
+Node make_object(std::vector<Field> fields) {
+  std::stable_sort(fields.begin(), fields.end(), [](const Field& a, const Field& b) {
+    return compare_names(a.name_view(), b.name_view()) < 0;
+  });
+  return Node::object(intern_field_list(std::move(fields)));
+}
+
+Node make_record(std::vector<Field> fields, std::vector<Clause> clauses) {
+  std::stable_sort(clauses.begin(), clauses.end(),
+                   [](const Clause& a, const Clause& b) { return compare_clauses(a, b) < 0; });
+  clauses.erase(std::unique(clauses.begin(), clauses.end(), clauses_equal), clauses.end());
+  std::stable_sort(fields.begin(), fields.end(), [](const Field& a, const Field& b) {
+    return compare_names(a.name_view(), b.name_view()) < 0;
+  });
+  return Node::dict(intern_field_list(std::move(fields)), intern_clause_list(std::move(clauses)));
+}
+
+Node make_mapping(Node key, Node value) {
+  return Node::dict(empty_field_list(), make_single_clause_list(Clause{std::move(key), std::move(value)}));
+}
+
+}  // namespace tarnwick::ir

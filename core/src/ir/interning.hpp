@@ -1,0 +1,35 @@
+// Hash-consing of nodes and shared lists through per-thread caches.
+//
+// Each thread has four caches (nodes, node lists, field lists, clause lists)
+// of 1024 slots holding weak references. A probe hashes the candidate
+// shallowly (payload identities, never contents), so it costs constant work;
+// a hit returns the shared object, a miss allocates and replaces the slot.
+// Sharing is likely but never guaranteed: nothing may depend on it.
+#pragma once
+
+#include <vector>
+
+#include "ir/node.hpp"
+
+namespace tarnwick::ir {
+
+NodeRef intern_node(Node node);
+NodeList intern_node_list(std::vector<Node> nodes);
+FieldList intern_field_list(std::vector<Field> fields);
+ClauseList intern_clause_list(std::vector<Clause> clauses);
+
+// Constraint lists are never interned.
+ConstraintList make_constraint_list(std::vector<Constraint> constraints);
+// A one-clause list allocated directly (the list of a mapping).
+ClauseList make_single_clause_list(Clause clause);
+
+// Process-wide shared constants.
+NodeList empty_node_list();
+FieldList empty_field_list();
+ClauseList empty_clause_list();
+ClauseList open_clause_list();  // the single clause (anything, anything)
+
+// The shallow 64-bit hash of a node (exposed for tests and cache keys).
+uint64_t shallow_hash(const Node& node) noexcept;
+
+}  // namespace tarnwick::ir

@@ -1,0 +1,107 @@
+// Construction, copying and payload access of `Node`.
+#include "ir/node.hpp"
+
+#include <cstring>
+
+namespace tarnwick::ir {
+
+Text make_text(std::string_view bytes) {
+  return Text::adopt(TextArray::create(bytes.size(), [&](size_t i) { return bytes[i]; }));
+}
+
+Node::Node(const Node& other) noexcept
+    : kind_(other.kind_), flag_(other.flag_), index_(other.index_), first_(other.first_),
+      second_(other.second_) {
+  if (first_) first_->retain();
+  if (second_) second_->retain();
+}
+
+Node::Node(Node&& other) noexcept
+    : kind_(other.kind_), flag_(other.flag_), index_(other.index_),
+      first_(std::exchange(other.first_, nullptr)), second_(std::exchange(other.second_, nullptr)) {}
+
+Node& Node::operator=(Node other) noexcept {
+  std::swap(kind_, other.kind_);
+  std::swap(flag_, other.flag_);
+  std::swap(index_, other.index_);
+  std::swap(first_, other.first_);
+  std::swap(second_, other.second_);
+  return *this;
+}
+
+Node::~Node() {
+  if (first_) first_->release();
+  if (second_) second_->release();
+}
+
+Node Node::anything(bool spelled_any) {
+  Node node(NodeKind::Anything);
+  node.flag_ = spelled_any ? 1 : 0;
+  return node;
+}
+
+Node Node::with_payloads(NodeKind kind, uint8_t flag, SharedHeader* first, SharedHeader* second) {
+  Node node(kind);
+  node.flag_ = flag;
+  node.first_ = first;
+  node.second_ = second;
+  return node;
+}
+
+Node Node::sequence(bool is_tuple, NodeList prefix, NodeRef tail) {
+  return with_payloads(NodeKind::Sequence, is_tuple ? 1 : 0, prefix.detach(), tail.detach());
+}
+
+Node Node::set(bool is_frozen, NodeRef element) {
+  return with_payloads(NodeKind::Set, is_frozen ? 1 : 0, element.detach(), nullptr);
+}
+
+Node Node::dict(FieldList fields, ClauseList clauses) {
+  return with_payloads(NodeKind::Dict, 0, fields.detach(), clauses.detach());
+}
+
+Node Node::union_of(NodeList members) {
+  return with_payloads(NodeKind::Union, 0, members.detach(), nullptr);
+}
+
+Node Node::intersection_of(NodeList members) {
+  return with_payloads(NodeKind::Intersection, 0, members.detach(), nullptr);
+}
+
+Node Node::complement(NodeRef inner) {
+  return with_payloads(NodeKind::Complement, 0, inner.detach(), nullptr);
+}
+
+Node Node::object(FieldList attributes) {
+  return with_payloads(NodeKind::Object, 0, attributes.detach(), nullptr);
+}
+
+Node Node::refined(NodeRef base, ConstraintList constraints) {
+  return with_payloads(NodeKind::Refined, 0, base.detach(), constraints.detach());
+}
+
+std::span<const Constraint> Node::constraints() const noexcept {
+  if (!second_) return {};
+  auto* array = static_cast<ConstraintArray*>(second_);
+  return {array->data(), array->size};
+}
+
+std::span<const Field> Node::fields() const noexcept {
+  if (!first_) return {};
+  auto* array = static_cast<FieldArray*>(first_);
+  return {array->data(), array->size};
+}
+
+std::span<const Clause> Node::clauses() const noexcept {
+  if (!second_) return {};
+  auto* array = static_cast<ClauseArray*>(second_);
+  return {array->data(), array->size};
+}
+
+std::vector<Node> children(const Node& node) {
+  std::vector<Node> result;
+  for_each_child(node, [&](const Node& child) { result.push_back(child); });
+  return result;
+}
+
+}  // namespace tarnwick::ir

@@ -1,0 +1,221 @@
+// The Validator type: construction from a spec, equality, hashing, repr, the
+// `|` operator, copying, and the refusal to pickle. The object is frozen: its
+// schema is moved in at creation and never changes.
+#include "validator/validator.hpp"
+
+#include <new>
+#include <string>
+#include <variant>
+
+#include "build/build_node.hpp"
+#include "ir/constructors.hpp"
+#include "ir/seal.hpp"
+#include "py/once_cell.hpp"
+#include "py/owned.hpp"
+#include "render/render.hpp"
+#include "validator/schema_equality.hpp"
+
+namespace tarnwick::validator {
+namespace {
+
+ValidatorObject* as_validator(PyObject* self) { return reinterpret_cast<ValidatorObject*>(self); }
+
+PyObject* validator_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
+  static const char* keywords[] = {"", nullptr};  // one positional-only argument
+  PyObject* spec = nullptr;
+  if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O:Validator", const_cast<char**>(keywords), &spec))
+    return nullptr;
+  build::BuildContext context;
+  std::optional<ir::Node> root = build::build_node(spec, context);
+  if (!root) return nullptr;
+  return seal_into_validator(std::move(context), std::move(*root));
+}
+
+void validator_dealloc(PyObject* self) {
+  PyTypeObject* type = Py_TYPE(self);
+  PyObject_GC_UnTrack(self);
+  if (as_validator(self)->weak_references) PyObject_ClearWeakRefs(self);
+  as_validator(self)->schema.~Schema();
+  type->tp_free(self);
+  Py_DECREF(type);
+}
+
+int validator_traverse(PyObject* self, visitproc visit, void* arg) {
+  Py_VISIT(Py_TYPE(self));
+  for (ir::Handle object : as_validator(self)->schema.pool.objects()) Py_VISIT(object);
+  return 0;
+}
+
+PyObject* validator_repr(PyObject* self) {
+  std::string text = render::render_schema(as_validator(self)->schema);
+  return PyUnicode_FromStringAndSize(text.data(), Py_ssize_t(text.size()));
+}
+
+Py_hash_t validator_hash(PyObject* self) { return schema_hash(as_validator(self)->schema); }
+
+PyObject* validator_richcompare(PyObject* self, PyObject* other, int op) {
+  switch (op) {
+    case Py_EQ:
+      if (!is_validator(other)) Py_RETURN_NOTIMPLEMENTED;
+      return PyBool_FromLong(schemas_equal(schema_of(self), schema_of(other)));
+    case Py_NE: {
+      py::Owned equal = py::Owned::steal(PyObject_RichCompare(self, other, Py_EQ));
+      if (!equal) return nullptr;
+      int truth = PyObject_IsTrue(equal.get());
+      if (truth < 0) return nullptr;
+      return PyBool_FromLong(!truth);
+    }
+    case Py_LT:
+    case Py_LE:
+    case Py_GT:
+    case Py_GE:
+      Py_RETURN_NOTIMPLEMENTED;
+    default:
+      PyErr_SetString(PyExc_SystemError, "invalid compareop");
+      return nullptr;
+  }
+}
+
+// `left | right` where at least one side is a validator: the other side is
+// built into a copy of the validator's pool and definitions, then joined in
+// operand order.
+PyObject* validator_or(PyObject* left, PyObject* right) {
+  bool validator_first = is_validator(left);
+  PyObject* self = validator_first ? left : right;
+  PyObject* other = validator_first ? right : left;
+  build::BuildContext context = build::BuildContext::extending(schema_of(self));
+  std::optional<ir::Node> built = build::build_node(other, context);
+  if (!built) return nullptr;
+  std::vector<ir::Node> operands;
+  if (validator_first) operands = {schema_of(self).root, std::move(*built)};
+  else operands = {std::move(*built), schema_of(self).root};
+  ir::Node joined = ir::join(std::move(operands), context.definitions);
+  return seal_into_validator(std::move(context), std::move(joined));
+}
+
+ir::Schema copy_schema(const ir::Schema& schema) {
+  return ir::Schema{schema.pool, schema.definitions, schema.root};
+}
+
+PyObject* validator_copy(PyObject* self, PyObject*) { return create_validator(copy_schema(schema_of(self))); }
+
+PyObject* validator_deepcopy(PyObject* self, PyObject*) {
+  return create_validator(copy_schema(schema_of(self)));
+}
+
+PyObject* validator_reduce(PyObject*, PyObject*) {
+  PyErr_SetString(PyExc_TypeError,
+                  "a Validator cannot be pickled: it holds the classes and callables its schema "
+                  "names, and those are what would have to travel. Send the schema instead and "
+                  "rebuild with Validator(...) on the other side; compiling is cheap, and "
+                  "`repr(validator)` gives an expression that rebuilds every form but a class or a "
+                  "predicate.");
+  return nullptr;
+}
+
+constexpr const char* kReduceDoc =
+    "__reduce__($self)\n--\n\n"
+    "Refuse pickling, and say what to send instead.\n\n"
+    "A validator is a compiled tree over a pool of live Python objects: the\n"
+    "classes, constants and predicates its schema names. Those objects are what\n"
+    "would have to travel, so the schema is what should travel: send it and\n"
+    "rebuild with Validator(...) on the other side. Rebuilding costs about as\n"
+    "much as unpickling would (a fifty-field record compiles in eleven\n"
+    "microseconds). The method is written out because the default message only\n"
+    "says the object cannot be pickled.";
+
+constexpr const char* kCopyDoc =
+    "__copy__($self)\n--\n\n"
+    "Return an equivalent validator. The validator is immutable, so the copy\n"
+    "shares the pooled constants, classes, and predicates rather than\n"
+    "duplicating them.";
+
+constexpr const char* kDeepCopyDoc =
+    "__deepcopy__($self, _memo)\n--\n\n"
+    "Deep-copy to an equivalent validator. Since the validator is immutable,\n"
+    "this shares the pool like `__copy__`; the memo is unused.";
+
+constexpr const char* kValidatorDoc =
+    "Validator(schema, /)\n--\n\n"
+    "A compiled, immutable schema validator.\n\n"
+    "Build one by calling `Validator(schema)` on a schema written like a type\n"
+    "annotation, or with a combinator such as `union`, `intersection` or\n"
+    "`recursive`. Check Python values with `validate`, `is_valid` or `ensure`, and\n"
+    "JSON documents with `validate_json` or `is_valid_json`.\n\n"
+    "Validation is a membership test against the set of values the schema\n"
+    "denotes: the value is never copied, converted or coerced.\n\n"
+    "A validator never changes after it is built and is safe to share across\n"
+    "threads. Its `repr` is the annotation that produces it, and it can be\n"
+    "copied with `copy.copy` and `copy.deepcopy`.\n\n"
+    "The class names the public package `tarnwick` rather than the extension\n"
+    "module underneath it. It cannot be subclassed: every method reads a schema\n"
+    "this type built, and a subclass overriding one would be a validator whose\n"
+    "answers are not the algebra's.";
+
+PyMethodDef validator_methods[] = {
+    {"__reduce__", validator_reduce, METH_NOARGS, kReduceDoc},
+    {"__copy__", validator_copy, METH_NOARGS, kCopyDoc},
+    {"__deepcopy__", validator_deepcopy, METH_O, kDeepCopyDoc},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyMemberDef validator_members[] = {
+    {"__weaklistoffset__", Py_T_PYSSIZET, offsetof(ValidatorObject, weak_references), Py_READONLY,
+     nullptr},
+    {nullptr, 0, 0, 0, nullptr},
+};
+
+PyType_Slot validator_slots[] = {
+    {Py_tp_doc, const_cast<char*>(kValidatorDoc)},
+    {Py_tp_new, reinterpret_cast<void*>(validator_new)},
+    {Py_tp_dealloc, reinterpret_cast<void*>(validator_dealloc)},
+    {Py_tp_traverse, reinterpret_cast<void*>(validator_traverse)},
+    {Py_tp_repr, reinterpret_cast<void*>(validator_repr)},
+    {Py_tp_hash, reinterpret_cast<void*>(validator_hash)},
+    {Py_tp_richcompare, reinterpret_cast<void*>(validator_richcompare)},
+    {Py_nb_or, reinterpret_cast<void*>(validator_or)},
+    {Py_tp_methods, validator_methods},
+    {Py_tp_members, validator_members},
+    {0, nullptr},
+};
+
+PyType_Spec validator_spec = {
+    "tarnwick.Validator",
+    sizeof(ValidatorObject),
+    0,
+    Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_GC | Py_TPFLAGS_IMMUTABLETYPE,
+    validator_slots,
+};
+
+py::OnceCell<PyTypeObject*> type_cell;
+
+}  // namespace
+
+PyTypeObject* validator_type() {
+  PyTypeObject** type = type_cell.get([](PyTypeObject*& slot) {
+    slot = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&validator_spec));
+    return slot != nullptr;
+  });
+  return type ? *type : nullptr;
+}
+
+PyObject* create_validator(ir::Schema schema) {
+  PyTypeObject* type = validator_type();
+  if (!type) return nullptr;
+  PyObject* self = type->tp_alloc(type, 0);
+  if (!self) return nullptr;
+  new (&as_validator(self)->schema) ir::Schema(std::move(schema));
+  as_validator(self)->weak_references = nullptr;
+  return self;
+}
+
+PyObject* seal_into_validator(build::BuildContext&& context, ir::Node root) {
+  auto sealed = ir::seal(std::move(context.pool), std::move(context.definitions), std::move(root));
+  if (auto* error = std::get_if<ir::SealError>(&sealed)) {
+    PyErr_SetString(PyExc_ValueError, error->message.c_str());
+    return nullptr;
+  }
+  return create_validator(std::move(std::get<ir::Schema>(sealed)));
+}
+
+}  // namespace tarnwick::validator

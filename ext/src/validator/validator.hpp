@@ -1,0 +1,36 @@
+// The `Validator` type: a frozen object owning one sealed schema. Every path
+// that creates a validator goes through `create_validator` (from a ready
+// schema) or `seal_into_validator` (from a freshly built term).
+#pragma once
+
+#include "build/build_context.hpp"
+#include "ir/schema.hpp"
+#include "py/python.hpp"
+
+namespace tarnwick::validator {
+
+struct ValidatorObject {
+  PyObject_HEAD
+  ir::Schema schema;
+  PyObject* weak_references;
+};
+
+// The type object, created once per process; null with an error set on failure.
+PyTypeObject* validator_type();
+
+inline bool is_validator(PyObject* object) {
+  PyTypeObject* type = validator_type();
+  return type && PyObject_TypeCheck(object, type);
+}
+inline const ir::Schema& schema_of(PyObject* validator) {
+  return reinterpret_cast<ValidatorObject*>(validator)->schema;
+}
+
+// A new validator holding `schema` (no frontend, no sealing).
+PyObject* create_validator(ir::Schema schema);
+
+// Seals the context's pool and definitions with `root` and creates the
+// validator; a size bound or an unresolved placeholder raises ValueError.
+PyObject* seal_into_validator(build::BuildContext&& context, ir::Node root);
+
+}  // namespace tarnwick::validator

@@ -1,0 +1,18 @@
+// `value_text`: what a violation says was found — the bounded rendering of the
+// checked value. A fatal signal raised while rendering is handed to the walk
+// through its pending-error slot; the text is then "<unrepresentable>".
+#pragma once
+
+#include <string>
+
+#include "build/spec_text.hpp"
+#include "py/owned.hpp"
+#include "py/python.hpp"
+
+namespace tarnwick::errors {
+
+inline std::string value_text(PyObject* value, py::Owned& pending) {
+  return build::spec_text(value, pending);
+}
+
+}  // namespace tarnwick::errors

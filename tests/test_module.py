@@ -1,0 +1,62 @@
+"""What importing the package publishes: names, order, limits, constants."""
+
+import sys
+
+import tarnwick
+from tarnwick import _tarnwick
+
+EXPORTED = [
+    "__version__",
+    "_debug_build",
+    "ValidationError",
+    "Validator",
+    "union",
+    "intersection",
+    "complement",
+    "recursive",
+    "anything",
+    "nothing",
+    "MAX_SCHEMA_DEPTH",
+    "MAX_DEFINITIONS",
+    "MAX_SCHEMA_NODES",
+]
+
+
+def test_module_publishes_the_thirteen_names_in_order():
+    assert _tarnwick.__all__ == EXPORTED
+    assert tarnwick.__all__ == EXPORTED
+    for name in EXPORTED:
+        assert getattr(tarnwick, name) is getattr(_tarnwick, name)
+
+
+def test_version_and_limits():
+    assert tarnwick.__version__ == "0.0.13"
+    assert _tarnwick._debug_build is False
+    limits = (tarnwick.MAX_SCHEMA_DEPTH, tarnwick.MAX_DEFINITIONS, tarnwick.MAX_SCHEMA_NODES)
+    assert limits == (128, 128, 100000)
+    assert all(type(limit) is int for limit in limits)
+
+
+def test_module_docstring_and_combinator_binding():
+    assert _tarnwick.__doc__.startswith("The `tarnwick._tarnwick` extension module.\n\n")
+    assert "free-threading-ready" in _tarnwick.__doc__
+    for name in ("union", "intersection", "complement", "recursive"):
+        function = getattr(_tarnwick, name)
+        assert function.__self__ is _tarnwick
+        assert function.__module__ == "tarnwick._tarnwick"
+    assert _tarnwick.union.__text_signature__ == "(*schemas)"
+    assert _tarnwick.complement.__text_signature__ == "(schema, /)"
+    assert _tarnwick.recursive.__text_signature__ == "(builder, /)"
+    assert _tarnwick.union.__doc__.startswith("The union of the given schemas")
+
+
+def test_error_hooks_module_is_registered():
+    hooks = sys.modules["tarnwick._error_hooks"]
+    assert callable(hooks.make)
+
+
+def test_constant_validators():
+    assert repr(tarnwick.anything) == "anything"
+    assert repr(tarnwick.nothing) == "nothing"
+    assert type(tarnwick.anything) is tarnwick.Validator
+    assert tarnwick.anything != tarnwick.nothing

@@ -1,0 +1,56 @@
+// A bump allocator for the nodes and texts of one parsed document: blocks that
+// grow geometrically, freed all at once with the document. Only trivially
+// destructible objects live in it. Allocation failure throws std::bad_alloc,
+// which parse_document turns into a result.
+#pragma once
+
+#include <cstddef>
+#include <new>
+#include <string_view>
+#include <type_traits>
+
+namespace tarnwick::json {
+
+class Arena {
+ public:
+  Arena() = default;
+  Arena(Arena&& other) noexcept;
+  Arena& operator=(Arena&& other) noexcept;
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+  ~Arena();
+
+  // `bytes` bytes aligned for any object of the document (8 bytes).
+  void* allocate(std::size_t bytes) {
+    bytes = (bytes + kAlign - 1) & ~(kAlign - 1);
+    if (static_cast<std::size_t>(limit_ - cursor_) < bytes) return allocate_slow(bytes);
+    void* result = cursor_;
+    cursor_ += bytes;
+    return result;
+  }
+
+  template <class T>
+  T* allocate_array(std::size_t count) {
+    static_assert(std::is_trivially_destructible_v<T> && alignof(T) <= 8);
+    if (count > static_cast<std::size_t>(-1) / 2 / sizeof(T)) throw std::bad_alloc();
+    return static_cast<T*>(allocate(count * sizeof(T)));
+  }
+
+  std::string_view copy_text(std::string_view text);
+
+ private:
+  static constexpr std::size_t kAlign = 8;
+  struct Block {
+    Block* next;
+  };
+
+  void* allocate_slow(std::size_t bytes);
+  void release() noexcept;
+
+  Block* blocks_ = nullptr;
+  char* cursor_ = nullptr;
+  char* limit_ = nullptr;
+  std::size_t next_block_size_ = 4096;
+};
+
+}  // namespace tarnwick::json

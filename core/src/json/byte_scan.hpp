@@ -1,0 +1,81 @@
+// The scanner's two inner loops, sixteen bytes at a time with SSE2 on x86-64
+// and a byte at a time elsewhere: skipping whitespace between tokens, and
+// finding the next byte of a string body that needs attention (a quote, a
+// backslash, a control character or a non-ASCII byte). Loads never reach past
+// `end`.
+#pragma once
+
+#include <cstddef>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace tarnwick::json::detail {
+
+inline bool is_whitespace(unsigned char c) noexcept {
+  return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+// True for a byte that ends the plain run of a string body.
+inline bool is_string_special(unsigned char c) noexcept {
+  return c == '"' || c == '\\' || c < 0x20 || c >= 0x80;
+}
+
+#ifdef __SSE2__
+inline unsigned first_set_bit(unsigned mask) noexcept {
+  return static_cast<unsigned>(__builtin_ctz(mask));
+}
+
+inline unsigned whitespace_mask(__m128i block) noexcept {
+  const __m128i ws = _mm_or_si128(
+      _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))),
+      _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(block, _mm_set1_epi8('\t'))));
+  return static_cast<unsigned>(_mm_movemask_epi8(ws));
+}
+
+inline unsigned string_special_mask(__m128i block) noexcept {
+  // A signed compare below 0x20 catches control characters and, as negative
+  // bytes, everything from 0x80 up.
+  const __m128i special = _mm_or_si128(
+      _mm_cmplt_epi8(block, _mm_set1_epi8(0x20)),
+      _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('"')), _mm_cmpeq_epi8(block, _mm_set1_epi8('\\'))));
+  return static_cast<unsigned>(_mm_movemask_epi8(special));
+}
+
+inline __m128i load16(const unsigned char* p) noexcept {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+#endif
+
+// The first byte at or after `p` that is not whitespace, or `end`.
+inline const unsigned char* skip_whitespace(const unsigned char* p, const unsigned char* end) noexcept {
+  // Most gaps between tokens are empty or one byte long.
+  if (p == end || !is_whitespace(*p)) return p;
+  ++p;
+  if (p == end || !is_whitespace(*p)) return p;
+#ifdef __SSE2__
+  while (end - p >= 16) {
+    const unsigned other = whitespace_mask(load16(p)) ^ 0xFFFFu;
+    if (other != 0) return p + first_set_bit(other);
+    p += 16;
+  }
+#endif
+  while (p != end && is_whitespace(*p)) ++p;
+  return p;
+}
+
+// The first byte at or after `p` for which is_string_special holds, or `end`.
+inline const unsigned char* find_string_special(const unsigned char* p, const unsigned char* end) noexcept {
+#ifdef __SSE2__
+  while (end - p >= 16) {
+    const unsigned special = string_special_mask(load16(p));
+    if (special != 0) return p + first_set_bit(special);
+    p += 16;
+  }
+#endif
+  while (p != end && !is_string_special(*p)) ++p;
+  return p;
+}
+
+}  // namespace tarnwick::json::detail

@@ -1,0 +1,437 @@
+// The JSON scanner: reads one document and reports it to a Builder (see
+// builder.hpp) as a stream of events, or stops at the first error with its
+// message and byte offset.
+//
+// Syntax: one value between optional whitespace (space, tab, line feed,
+// carriage return) and nothing after it; no NaN or Infinity; at most 200
+// nested arrays and objects; strings must be valid UTF-8 with the JSON escapes,
+// surrogate escapes only as a leading/trailing pair. Integer tokens that fit in
+// int64 become int_value, longer ones big_int_value with their exact text;
+// tokens with a fraction or exponent become the correctly rounded double.
+//
+// Error offsets: the offending byte; the end of input for an EOF error; the
+// last byte of a token that is wrong only as a whole (an out-of-range number,
+// a surrogate escape that does not pair). At end of input the message says
+// what was being read: "a value" where only a value may follow, otherwise the
+// enclosing list, object or string.
+//
+// The nesting is tracked in a fixed array, never on the call stack, so
+// hostile input cannot exhaust the stack; the scanner allocates only the
+// buffer that holds a string while its escapes are decoded, and never throws.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "json/builder.hpp"
+#include "json/byte_scan.hpp"
+#include "json/error.hpp"
+#include "json/number.hpp"
+#include "json/scan_buffer.hpp"
+#include "json/utf8.hpp"
+
+namespace tarnwick::json {
+
+inline constexpr std::size_t kMaxDepth = 200;
+
+namespace detail {
+
+inline bool is_digit(unsigned char c) noexcept { return c >= '0' && c <= '9'; }
+
+inline int hex_digit(unsigned char c) noexcept {
+  if (c >= '0' && c <= '9') return c - '0';
+  const unsigned char lower = c | 0x20;
+  if (lower >= 'a' && lower <= 'f') return lower - 'a' + 10;
+  return -1;
+}
+
+template <Builder B>
+class Scanner {
+ public:
+  Scanner(std::string_view input, B& builder) noexcept
+      : begin_(reinterpret_cast<const unsigned char*>(input.data())),
+        p_(begin_),
+        end_(begin_ + input.size()),
+        builder_(builder) {}
+
+  ScanResult run() {
+    bool need_value = true;
+    for (;;) {
+      if (need_value) {
+        if (!read_value(need_value)) return result_;
+        if (need_value) continue;
+      }
+      if (depth_ == 0) return finish();
+      ++counts_[depth_ - 1];
+      if (!read_separator(need_value)) return result_;
+    }
+  }
+
+ private:
+  enum class Frame : std::uint8_t { kArray, kObject };
+
+  bool at_end() const noexcept { return p_ == end_; }
+
+  bool fail(JsonError error, const unsigned char* at) noexcept {
+    result_ = {error, static_cast<std::size_t>(at - begin_)};
+    return false;
+  }
+  bool fail_at_end(JsonError error) noexcept { return fail(error, end_); }
+  bool aborted() noexcept { return fail(JsonError::kBuilderAborted, p_); }
+  bool out_of_memory() noexcept { return fail(JsonError::kOutOfMemory, p_); }
+
+  void skip_whitespace() noexcept { p_ = detail::skip_whitespace(p_, end_); }
+
+  ScanResult finish() noexcept {
+    skip_whitespace();
+    if (at_end()) {
+      result_ = {JsonError::kNone, static_cast<std::size_t>(end_ - begin_)};
+    } else {
+      fail(JsonError::kTrailingCharacters, p_);
+    }
+    return result_;
+  }
+
+  void push(Frame frame) noexcept {
+    frames_[depth_] = frame;
+    counts_[depth_] = 0;
+    ++depth_;
+  }
+
+  // Reads one value. A scalar or an empty container is complete (`opened`
+  // false); a non-empty container stays open with its first item still to
+  // read (`opened` true; for an object the first key and colon are read).
+  bool read_value(bool& opened) {
+    opened = false;
+    skip_whitespace();
+    if (at_end()) return fail_at_end(JsonError::kEofWhileParsingValue);
+    switch (*p_) {
+      case '[': return open_array(opened);
+      case '{': return open_object(opened);
+      case '"': return read_string(false);
+      case 't': return read_literal("true") && (builder_.bool_value(true) || aborted());
+      case 'f': return read_literal("false") && (builder_.bool_value(false) || aborted());
+      case 'n': return read_literal("null") && (builder_.null_value() || aborted());
+      case '-': case '0': case '1': case '2': case '3': case '4':
+      case '5': case '6': case '7': case '8': case '9':
+        return read_number();
+      default:
+        return fail(JsonError::kExpectedValue, p_);
+    }
+  }
+
+  bool open_array(bool& opened) {
+    if (depth_ == kMaxDepth) return fail(JsonError::kRecursionLimitExceeded, p_);
+    ++p_;
+    if (!builder_.begin_array()) return aborted();
+    skip_whitespace();
+    if (at_end()) return fail_at_end(JsonError::kEofWhileParsingList);
+    if (*p_ == ']') {
+      ++p_;
+      return builder_.end_array(0) || aborted();
+    }
+    push(Frame::kArray);
+    opened = true;
+    return true;
+  }
+
+  bool open_object(bool& opened) {
+    if (depth_ == kMaxDepth) return fail(JsonError::kRecursionLimitExceeded, p_);
+    ++p_;
+    if (!builder_.begin_object()) return aborted();
+    skip_whitespace();
+    if (at_end()) return fail_at_end(JsonError::kEofWhileParsingObject);
+    if (*p_ == '}') {
+      ++p_;
+      return builder_.end_object(0) || aborted();
+    }
+    push(Frame::kObject);
+    opened = true;
+    return read_key();
+  }
+
+  // A key and its colon; `p_` is at a non-whitespace byte.
+  bool read_key() {
+    if (*p_ != '"') return fail(JsonError::kKeyMustBeAString, p_);
+    if (!read_string(true)) return false;
+    skip_whitespace();
+    if (at_end()) return fail_at_end(JsonError::kEofWhileParsingObject);
+    if (*p_ != ':') return fail(JsonError::kExpectedColon, p_);
+    ++p_;
+    return true;
+  }
+
+  // After an item of the innermost container: a comma (then the next key, for
+  // an object) or the closing bracket.
+  bool read_separator(bool& need_value) {
+    skip_whitespace();
+    const bool in_array = frames_[depth_ - 1] == Frame::kArray;
+    if (at_end()) {
+      return fail_at_end(in_array ? JsonError::kEofWhileParsingList : JsonError::kEofWhileParsingObject);
+    }
+    const unsigned char c = *p_;
+    if (c == ',') {
+      ++p_;
+      skip_whitespace();
+      need_value = true;
+      if (in_array) {
+        return at_end() || *p_ != ']' || fail(JsonError::kTrailingComma, p_);
+      }
+      if (at_end()) return fail_at_end(JsonError::kEofWhileParsingObject);
+      if (*p_ == '}') return fail(JsonError::kTrailingComma, p_);
+      return read_key();
+    }
+    if (c == (in_array ? ']' : '}')) {
+      ++p_;
+      need_value = false;
+      const std::size_t count = counts_[--depth_];
+      return (in_array ? builder_.end_array(count) : builder_.end_object(count)) || aborted();
+    }
+    return fail(in_array ? JsonError::kExpectedListCommaOrEnd : JsonError::kExpectedObjectCommaOrEnd, p_);
+  }
+
+  // `p_` is at the first letter, already matched.
+  template <std::size_t N>
+  bool read_literal(const char (&word)[N]) {
+    constexpr std::size_t length = N - 1;
+    for (std::size_t i = 1; i < length; ++i) {
+      if (p_ + i == end_) return fail_at_end(JsonError::kEofWhileParsingValue);
+      if (p_[i] != static_cast<unsigned char>(word[i])) return fail(JsonError::kExpectedIdent, p_ + i);
+    }
+    p_ += length;
+    return true;
+  }
+
+  // ---- strings ----
+
+  bool emit_string(std::string_view text, StringInfo info, bool is_key) {
+    return (is_key ? builder_.key(text, info) : builder_.string_value(text, info)) || aborted();
+  }
+
+  // `p_` is at the opening quote. Strings without escapes are handed over as
+  // a view of the input.
+  bool read_string(bool is_key) {
+    const unsigned char* start = ++p_;
+    StringInfo info;
+    for (;;) {
+      p_ = find_string_special(p_, end_);
+      if (at_end()) return fail_at_end(JsonError::kEofWhileParsingString);
+      const unsigned char c = *p_;
+      if (c == '"') {
+        const std::string_view text(reinterpret_cast<const char*>(start), static_cast<std::size_t>(p_ - start));
+        ++p_;
+        return emit_string(text, info, is_key);
+      }
+      if (c == '\\') return read_escaped_string(start, info, is_key);
+      if (c < 0x20) return fail(JsonError::kControlCharacterInString, p_);
+      info.ascii = false;
+      if (!skip_utf8_run()) return false;
+    }
+  }
+
+  // Checks and passes over consecutive non-ASCII characters; `p_` is at the
+  // first one.
+  bool skip_utf8_run() {
+    do {
+      const Utf8Sequence sequence = check_utf8_sequence(p_, end_);
+      if (sequence.check == Utf8Check::kInvalid) return fail(JsonError::kInvalidUnicodeCodePoint, p_);
+      if (sequence.check == Utf8Check::kTruncated) return fail_at_end(JsonError::kEofWhileParsingString);
+      p_ += sequence.length;
+    } while (!at_end() && *p_ >= 0x80);
+    return true;
+  }
+
+  // Continues a string from its first backslash, decoding into the scratch buffer.
+  bool read_escaped_string(const unsigned char* start, StringInfo info, bool is_key) {
+    info.escaped = true;
+    scratch_.clear();
+    if (!scratch_.append(start, static_cast<std::size_t>(p_ - start))) return out_of_memory();
+    for (;;) {
+      const unsigned char c = *p_;
+      if (c == '"') {
+        ++p_;
+        return emit_string(scratch_.view(), info, is_key);
+      }
+      if (c == '\\') {
+        if (!read_escape(info)) return false;
+      } else if (c < 0x20) {
+        return fail(JsonError::kControlCharacterInString, p_);
+      } else {
+        const unsigned char* run = p_;
+        info.ascii = false;
+        if (!skip_utf8_run()) return false;
+        if (!scratch_.append(run, static_cast<std::size_t>(p_ - run))) return out_of_memory();
+      }
+      const unsigned char* plain = p_;
+      p_ = find_string_special(p_, end_);
+      if (!scratch_.append(plain, static_cast<std::size_t>(p_ - plain))) return out_of_memory();
+      if (at_end()) return fail_at_end(JsonError::kEofWhileParsingString);
+    }
+  }
+
+  // `p_` is at a backslash.
+  bool read_escape(StringInfo& info) {
+    ++p_;
+    if (at_end()) return fail_at_end(JsonError::kEofWhileParsingString);
+    unsigned char decoded;
+    switch (*p_) {
+      case '"': decoded = '"'; break;
+      case '\\': decoded = '\\'; break;
+      case '/': decoded = '/'; break;
+      case 'b': decoded = '\b'; break;
+      case 'f': decoded = '\f'; break;
+      case 'n': decoded = '\n'; break;
+      case 'r': decoded = '\r'; break;
+      case 't': decoded = '\t'; break;
+      case 'u': return read_unicode_escape(info);
+      default: return fail(JsonError::kInvalidEscape, p_);
+    }
+    ++p_;
+    return scratch_.append(&decoded, 1) || out_of_memory();
+  }
+
+  // `p_` is at the 'u' of "\u". A leading surrogate must be followed at once
+  // by an escaped trailing one; a trailing surrogate alone is no code point.
+  bool read_unicode_escape(StringInfo& info) {
+    unsigned code_point = 0;
+    if (!read_hex4(code_point)) return false;
+    if (code_point >= 0xDC00 && code_point <= 0xDFFF) {
+      return fail(JsonError::kInvalidUnicodeCodePoint, p_ - 1);
+    }
+    if (code_point >= 0xD800 && code_point <= 0xDBFF) {
+      for (const unsigned char expected : {'\\', 'u'}) {
+        if (at_end()) return fail_at_end(JsonError::kEofWhileParsingString);
+        if (*p_ != expected) return fail(JsonError::kUnexpectedEndOfHexEscape, p_);
+        if (expected == '\\') ++p_;
+      }
+      unsigned trailing = 0;
+      if (!read_hex4(trailing)) return false;
+      if (trailing < 0xDC00 || trailing > 0xDFFF) return fail(JsonError::kLoneLeadingSurrogate, p_ - 1);
+      code_point = 0x10000 + ((code_point - 0xD800) << 10) + (trailing - 0xDC00);
+    }
+    if (code_point >= 0x80) info.ascii = false;
+    return scratch_.append_code_point(code_point) || out_of_memory();
+  }
+
+  // `p_` is at the 'u'; reads the four hex digits after it.
+  bool read_hex4(unsigned& value) {
+    ++p_;
+    for (int i = 0; i < 4; ++i, ++p_) {
+      if (at_end()) return fail_at_end(JsonError::kEofWhileParsingString);
+      const int digit = hex_digit(*p_);
+      if (digit < 0) return fail(JsonError::kInvalidEscape, p_);
+      value = value << 4 | static_cast<unsigned>(digit);
+    }
+    return true;
+  }
+
+  // ---- numbers ----
+
+  // Reads a run of digits, keeping the first 19 (with those before them) in
+  // `mantissa`; `digits` counts every digit read.
+  void read_digits(std::uint64_t& mantissa, std::size_t& digits) noexcept {
+    while (!at_end() && is_digit(*p_)) {
+      if (digits < 19) mantissa = mantissa * 10 + (*p_ - '0');
+      ++digits;
+      ++p_;
+    }
+  }
+
+  bool expect_digit() noexcept {
+    if (at_end()) return fail_at_end(JsonError::kEofWhileParsingValue);
+    return is_digit(*p_) || fail(JsonError::kInvalidNumber, p_);
+  }
+
+  // `p_` is at a '-' or a digit.
+  bool read_number() {
+    const unsigned char* start = p_;
+    DecimalParts parts;
+    if (*p_ == '-') {
+      parts.negative = true;
+      ++p_;
+      if (!expect_digit()) return false;
+    }
+    std::size_t digits = 0;
+    if (*p_ == '0') {
+      ++p_;
+      digits = 1;
+      if (!at_end() && is_digit(*p_)) return fail(JsonError::kInvalidNumber, p_);
+    } else {
+      read_digits(parts.mantissa, digits);
+    }
+    bool integer = true;
+    if (!at_end() && *p_ == '.') {
+      integer = false;
+      ++p_;
+      if (!expect_digit()) return false;
+      const std::size_t before = digits;
+      read_digits(parts.mantissa, digits);
+      parts.exponent = -static_cast<std::int64_t>(digits - before);
+    }
+    if (!at_end() && (*p_ == 'e' || *p_ == 'E')) {
+      integer = false;
+      ++p_;
+      if (!read_exponent(parts.exponent)) return false;
+    }
+    const std::string_view token(reinterpret_cast<const char*>(start), static_cast<std::size_t>(p_ - start));
+    if (integer) return emit_integer(token, parts, digits);
+    parts.mantissa_exact = digits <= 19;
+    std::optional<double> value = exact_decimal_to_double(parts);
+    if (!value) value = decimal_to_double(token);
+    if (!value) return fail(JsonError::kNumberOutOfRange, p_ - 1);
+    return builder_.float_value(*value) || aborted();
+  }
+
+  // `p_` is after the 'e'; adds the signed exponent to `exponent`, saturating
+  // far beyond any exponent that can make a finite non-zero double.
+  bool read_exponent(std::int64_t& exponent) {
+    constexpr std::int64_t kSaturated = std::int64_t{1} << 40;
+    bool negative = false;
+    if (!at_end() && (*p_ == '+' || *p_ == '-')) {
+      negative = *p_ == '-';
+      ++p_;
+    }
+    if (!expect_digit()) return false;
+    std::int64_t value = 0;
+    while (!at_end() && is_digit(*p_)) {
+      if (value < kSaturated) value = value * 10 + (*p_ - '0');
+      ++p_;
+    }
+    exponent += negative ? -value : value;
+    return true;
+  }
+
+  bool emit_integer(std::string_view token, const DecimalParts& parts, std::size_t digits) {
+    if (digits <= 19) {
+      const std::uint64_t limit = parts.negative ? std::uint64_t{1} << 63 : std::uint64_t{INT64_MAX};
+      if (parts.mantissa <= limit) {
+        const std::uint64_t magnitude = parts.negative ? 0 - parts.mantissa : parts.mantissa;
+        return builder_.int_value(static_cast<std::int64_t>(magnitude)) || aborted();
+      }
+    }
+    return builder_.big_int_value(token) || aborted();
+  }
+
+  const unsigned char* begin_;
+  const unsigned char* p_;
+  const unsigned char* end_;
+  B& builder_;
+  ScanResult result_;
+  std::size_t depth_ = 0;
+  Frame frames_[kMaxDepth];
+  std::size_t counts_[kMaxDepth];
+  ScanBuffer scratch_;
+};
+
+}  // namespace detail
+
+// Scans `input` (arbitrary bytes) as one JSON document, reporting it to `builder`.
+template <Builder B>
+ScanResult scan(std::string_view input, B& builder) {
+  detail::Scanner<B> scanner(input, builder);
+  return scanner.run();
+}
+
+}  // namespace tarnwick::json

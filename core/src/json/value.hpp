@@ -1,0 +1,120 @@
+// JsonValue: one node of a natively parsed JSON document, the tree that
+// is_valid_json walks without making Python objects. A small tagged value
+// (24 bytes) that points into the document's arena for texts, items and
+// members; it is only valid while its JsonDocument lives.
+//
+// Variants and the Python object each denotes: JsonNull (None), JsonBool
+// (bool), JsonInt (int in int64), JsonBigInt (int kept as its exact decimal
+// text), JsonFloat (float), JsonString (str, as UTF-8), JsonArray (list of the
+// items), JsonObject ((key, value) pairs in document order, duplicates kept;
+// the dict it denotes keeps the later pair of a repeated key).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace tarnwick::json {
+
+enum class JsonKind : std::uint8_t {
+  JsonNull,
+  JsonBool,
+  JsonInt,
+  JsonBigInt,
+  JsonFloat,
+  JsonString,
+  JsonArray,
+  JsonObject,
+};
+
+struct JsonMember;
+
+class JsonValue {
+ public:
+  constexpr JsonValue() noexcept = default;  // JsonNull
+
+  static JsonValue make_bool(bool value) noexcept {
+    JsonValue v(JsonKind::JsonBool);
+    v.payload_.boolean = value;
+    return v;
+  }
+  static JsonValue make_int(std::int64_t value) noexcept {
+    JsonValue v(JsonKind::JsonInt);
+    v.payload_.integer = value;
+    return v;
+  }
+  // `digits`: the integer's decimal text with its sign, e.g. "-18446744073709551616".
+  static JsonValue make_big_int(std::string_view digits) noexcept {
+    return make_text(JsonKind::JsonBigInt, digits, true);
+  }
+  static JsonValue make_float(double value) noexcept {
+    JsonValue v(JsonKind::JsonFloat);
+    v.payload_.real = value;
+    return v;
+  }
+  static JsonValue make_string(std::string_view utf8, bool ascii) noexcept {
+    return make_text(JsonKind::JsonString, utf8, ascii);
+  }
+  static JsonValue make_array(const JsonValue* items, std::size_t count) noexcept {
+    JsonValue v(JsonKind::JsonArray);
+    v.payload_.items = items;
+    v.size_ = count;
+    return v;
+  }
+  static JsonValue make_object(const JsonMember* members, std::size_t count) noexcept {
+    JsonValue v(JsonKind::JsonObject);
+    v.payload_.members = members;
+    v.size_ = count;
+    return v;
+  }
+
+  JsonKind kind() const noexcept { return kind_; }
+
+  // Each accessor requires the matching kind.
+  bool bool_value() const noexcept { return payload_.boolean; }
+  std::int64_t int_value() const noexcept { return payload_.integer; }
+  std::string_view big_int_digits() const noexcept { return {payload_.text, size_}; }
+  double float_value() const noexcept { return payload_.real; }
+  std::string_view string_value() const noexcept { return {payload_.text, size_}; }
+  // Whether every byte of the string is ASCII (its length is then its length in code points).
+  bool string_is_ascii() const noexcept { return ascii_; }
+  std::span<const JsonValue> items() const noexcept { return {payload_.items, size_}; }
+  inline std::span<const JsonMember> members() const noexcept;
+
+ private:
+  constexpr explicit JsonValue(JsonKind kind) noexcept : kind_(kind) {}
+
+  static JsonValue make_text(JsonKind kind, std::string_view text, bool ascii) noexcept {
+    JsonValue v(kind);
+    v.payload_.text = text.data();
+    v.size_ = text.size();
+    v.ascii_ = ascii;
+    return v;
+  }
+
+  union Payload {
+    bool boolean;
+    std::int64_t integer;
+    double real;
+    const char* text;
+    const JsonValue* items;
+    const JsonMember* members;
+  };
+
+  Payload payload_{.integer = 0};
+  std::size_t size_ = 0;
+  JsonKind kind_ = JsonKind::JsonNull;
+  bool ascii_ = false;
+};
+
+struct JsonMember {
+  std::string_view key;  // UTF-8
+  JsonValue value;
+};
+
+std::span<const JsonMember> JsonValue::members() const noexcept { return {payload_.members, size_}; }
+
+static_assert(sizeof(JsonValue) == 24);
+
+}  // namespace tarnwick::json

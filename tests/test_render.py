@@ -1,0 +1,266 @@
+"""A validator's repr: the annotation text that rebuilds its schema, shown in
+the schema's normal form, with fallbacks wherever the interpreter cannot
+render a constant or a class."""
+
+import enum
+import typing
+from typing import Literal
+
+import pytest
+
+from tarnwick import Validator, anything, complement, intersection, nothing, recursive, union
+
+
+class Color(enum.Enum):
+    RED = 1
+
+
+@typing.runtime_checkable
+class Closable(typing.Protocol):
+    def close(self) -> None: ...
+
+
+class Outer:
+    class Inner:
+        pass
+
+
+class Plain:
+    pass
+
+
+class Other:
+    pass
+
+
+UserId = typing.NewType("UserId", int)
+
+
+@pytest.mark.parametrize(
+    "spec, text",
+    [
+        (object, "anything"),
+        (typing.Any, "Any"),
+        (typing.Never, "nothing"),
+        (typing.NoReturn, "nothing"),
+        (None, "None"),
+        (type(None), "None"),
+        (bool, "bool"),
+        (int, "int"),
+        (float, "float"),
+        (str, "str"),
+        (bytes, "bytes"),
+        (list, "list[anything]"),
+        (tuple, "tuple[anything, ...]"),
+        (set, "set[anything]"),
+        (frozenset, "frozenset[anything]"),
+        (dict, "dict[anything, anything]"),
+        (UserId, "int"),
+        (Validator(int | None), "None | int"),
+    ],
+)
+def test_leaves_and_bare_containers(spec, text):
+    assert repr(Validator(spec)) == text
+
+
+def test_module_constants_and_empty_combinations():
+    assert repr(anything) == "anything"
+    assert repr(nothing) == "nothing"
+    assert repr(union()) == "nothing"
+    assert repr(intersection()) == "anything"
+
+
+@pytest.mark.parametrize(
+    "spec, text",
+    [
+        (5, "Literal[5]"),
+        ("x", "Literal['x']"),
+        (b"x", "Literal[b'x']"),
+        (True, "Literal[True]"),
+        (1.5, "Literal[1.5]"),
+        (..., "Literal[Ellipsis]"),
+        (Color.RED, "Literal[<Color.RED: 1>]"),
+        (Literal["it's"], 'Literal["it\'s"]'),
+        (Literal["\n"], "Literal['\\n']"),
+    ],
+)
+def test_constants_print_as_their_repr(spec, text):
+    assert repr(Validator(spec)) == text
+
+
+class _ReprRaises:
+    def __repr__(self):
+        raise RuntimeError("no repr")
+
+
+class _ReprNotStr:
+    def __repr__(self):
+        return 42
+
+
+class _LongRepr:
+    def __init__(self, text):
+        self.text = text
+
+    def __repr__(self):
+        return self.text
+
+
+@pytest.mark.parametrize(
+    "constant, text",
+    [
+        (_ReprRaises(), "Literal[<unrepresentable>]"),
+        (_ReprNotStr(), "Literal[<unrepresentable>]"),
+        ("a" * 100, "Literal['" + "a" * 79 + "...]"),
+        (_LongRepr("x" * 80), "Literal[" + "x" * 80 + "]"),  # exactly at the bound: kept
+        (_LongRepr("x" * 81), "Literal[" + "x" * 80 + "...]"),
+        (_LongRepr("é" * 81), "Literal[" + "é" * 80 + "...]"),  # counted in characters
+    ],
+)
+def test_constant_text_is_bounded_and_never_fails(constant, text):
+    v = Validator(constant)
+    assert repr(v) == text
+    assert repr(v) == text  # no error was left pending by the first call
+
+
+def test_a_failing_constant_does_not_spoil_its_neighbours():
+    v = union(Literal[1], _ReprRaises(), str)
+    assert repr(v) == "str | Literal[1] | Literal[<unrepresentable>]"
+
+
+class _NameNotStr(type):
+    @property
+    def __name__(cls):
+        return 42
+
+
+class _NameRaises(type):
+    @property
+    def __name__(cls):
+        raise RuntimeError("no name")
+
+
+class _NameRaisesReprToo(_NameRaises):
+    def __repr__(cls):
+        raise RuntimeError("no repr either")
+
+
+class _NameIsStrSubclass(type):
+    class Name(str):
+        pass
+
+    @property
+    def __name__(cls):
+        return _NameIsStrSubclass.Name("Renamed")
+
+
+def _class_with(metaclass, repr_text=None):
+    namespace = {}
+    if repr_text is not None:
+        metaclass = type("Meta", (metaclass,), {"__repr__": lambda cls: repr_text})
+    return metaclass("Odd", (), namespace)
+
+
+@pytest.mark.parametrize(
+    "cls, text",
+    [
+        (Plain, "Plain"),
+        (Outer.Inner, "Inner"),  # the bare name, not the qualified path
+        (Color, "Color"),
+        (Closable, "Closable"),
+        (type("Ünïcode", (), {}), "Ünïcode"),
+        (_class_with(_NameNotStr, "<the odd class>"), "<the odd class>"),
+        (_class_with(_NameRaises, "<still odd>"), "<still odd>"),
+        (_class_with(_NameRaises, "y" * 100), "y" * 80 + "..."),
+        (_class_with(_NameRaisesReprToo), "<unrepresentable>"),
+        (_class_with(_NameIsStrSubclass), "Renamed"),
+    ],
+    ids=lambda item: item if isinstance(item, str) else "",  # reading some names raises
+)
+def test_classes_print_as_their_name(cls, text):
+    v = Validator(cls)
+    assert repr(v) == text
+    assert repr(v) == text
+
+
+def test_the_default_class_repr_is_used_when_the_name_is_unusable():
+    cls = _NameNotStr("Odd", (), {})
+    assert repr(Validator(cls)) == type.__repr__(cls)
+
+
+@pytest.mark.parametrize(
+    "spec, text",
+    [
+        (int | None, "None | int"),
+        (Literal["x"] | int, "int | Literal['x']"),
+        (bytes | str | float | int | bool | None, "None | bool | int | float | str | bytes"),
+        (Literal[1] | list | str | Plain | dict, "str | Literal[1] | list[anything] | dict[anything, anything] | Plain"),
+        (Literal["b", "a"], "Literal['a'] | Literal['b']"),
+        (Literal["a", "b"], "Literal['a'] | Literal['b']"),
+        (Literal["é", "z"], "Literal['z'] | Literal['é']"),  # UTF-8 bytes compare unsigned
+        (Literal[b"b", "b", 2], "Literal['b'] | Literal[2] | Literal[b'b']"),
+    ],
+)
+def test_unions_print_members_in_normal_form(spec, text):
+    assert repr(Validator(spec)) == text
+
+
+def test_literal_order_does_not_depend_on_pool_order():
+    later_first = Validator(Literal["b"]) | Literal["a"]
+    earlier_first = Validator(Literal["a"]) | Literal["b"]
+    texts = {repr(later_first), repr(earlier_first), repr(union(Literal["c"], "b", "a", int))}
+    assert texts == {"Literal['a'] | Literal['b']", "int | Literal['a'] | Literal['b'] | Literal['c']"}
+    # Only the run of literals moves; the members around it keep their places.
+    assert repr(union("b", list, "a", None)) == "None | Literal['a'] | Literal['b'] | list[anything]"
+
+
+def test_literals_with_equal_texts_are_each_printed():
+    v = union(_LongRepr("same"), _LongRepr("same"))
+    assert repr(v) == "Literal[same] | Literal[same]"
+
+
+@pytest.mark.parametrize(
+    "make, text",
+    [
+        (lambda: complement(int), "complement(int)"),
+        (lambda: complement(int | str), "complement(int | str)"),
+        (lambda: complement(Literal["a"]), "complement(Literal['a'])"),
+        (lambda: complement(complement(int)), "int"),
+        (lambda: intersection(int, str), "intersection(int, str)"),
+        (lambda: intersection(Plain, Other), "intersection(Plain, Other)"),
+        (lambda: intersection(int | str, complement(None)), "intersection(int | str, complement(None))"),
+        (lambda: union(complement(int), list), "list[anything] | complement(int)"),
+    ],
+)
+def test_combinators(make, text):
+    assert repr(make()) == text
+
+
+@pytest.mark.parametrize(
+    "members, text",
+    [
+        # One class met with one shape (the form of a named tuple) prints as the class.
+        ((Plain, tuple), "Plain"),
+        ((tuple, Plain, complement(None)), "intersection(Plain, complement(None))"),
+        ((tuple, Plain, complement(None), Literal[1] | str), "intersection(Plain, str | Literal[1], complement(None))"),
+        # Any other mix is written out in full, in stored order.
+        ((Plain, Other, tuple), "intersection(tuple[anything, ...], Plain, Other)"),
+        ((Plain, tuple, list), "intersection(list[anything], tuple[anything, ...], Plain)"),
+        ((Plain, set), "intersection(set[anything], Plain)"),
+        ((Plain, dict), "intersection(dict[anything, anything], Plain)"),
+    ],
+)
+def test_intersection_of_a_class_with_its_shape(members, text):
+    assert repr(intersection(*members)) == text
+
+
+def test_placeholder_prints_elided():
+    seen = []
+    recursive(lambda t: (seen.append(repr(t)), seen.append(repr(Validator(t) | int)), int)[2])
+    assert seen[0] == "<...>"
+    assert seen[1] == "int | <...>"
+
+
+def test_repr_is_stable_across_copies_and_rebuilds():
+    v = Validator(Literal["b", "a"] | Plain | None)
+    assert repr(Validator(v)) == repr(v) == "None | Literal['a'] | Literal['b'] | Plain"

@@ -199,6 +199,7 @@ def test_the_default_class_repr_is_used_when_the_name_is_unusable():
         (Literal["a", "b"], "Literal['a'] | Literal['b']"),
         (Literal["é", "z"], "Literal['z'] | Literal['é']"),  # UTF-8 bytes compare unsigned
         (Literal[b"b", "b", 2], "Literal['b'] | Literal[2] | Literal[b'b']"),
+        (Literal[12, 1], "Literal[1] | Literal[12]"),  # a constant text that is a prefix comes first
     ],
 )
 def test_unions_print_members_in_normal_form(spec, text):

@@ -41,12 +41,21 @@ std::string call_text(std::string_view name, std::span<const std::string> argume
 }
 
 // Orders the run of literal members (adjacent in stored order) by their
-// texts as UTF-8 bytes, so the text does not depend on pool order.
+// constants' texts as UTF-8 bytes, a text that is a prefix of another first
+// (so Literal[1] precedes Literal[12]); the result does not depend on the
+// order in which constants entered the pool.
 void sort_literal_run(std::span<const Node> members, std::vector<std::string>& texts) {
   auto is_literal = [](const Node& member) { return member.kind() == NodeKind::Literal; };
   auto first = std::find_if(members.begin(), members.end(), is_literal);
   auto last = std::find_if_not(first, members.end(), is_literal);
-  std::stable_sort(texts.begin() + (first - members.begin()), texts.begin() + (last - members.begin()));
+  constexpr std::string_view kOpen = "Literal[";
+  auto constant_part = [&](const std::string& text) {
+    return std::string_view(text).substr(kOpen.size(), text.size() - kOpen.size() - 1);
+  };
+  std::stable_sort(texts.begin() + (first - members.begin()), texts.begin() + (last - members.begin()),
+                   [&](const std::string& a, const std::string& b) {
+                     return constant_part(a) < constant_part(b);
+                   });
 }
 
 // The variable of a `recursive(...)` text opened inside `open` others.

@@ -206,3 +206,27 @@ def test_union_of_recursive_validators_keeps_each_definition():
     doubled = union(r, r)
     assert doubled != r  # definitions are never merged
     assert union(r, anything) == anything  # unreachable definitions are pruned
+
+
+def test_building_and_comparing_from_many_threads():
+    import threading
+
+    errors = []
+    expected = Validator(Literal["a", 1] | None | int)
+
+    def work():
+        try:
+            for _ in range(200):
+                v = Validator(None | int) | Literal[1, "a"]
+                if v != expected or hash(v) != hash(expected) or repr(v) != repr(expected):
+                    errors.append(repr(v))
+                    return
+        except BaseException as exc:  # pragma: no cover - reported below
+            errors.append(exc)
+
+    threads = [threading.Thread(target=work) for _ in range(8)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    assert errors == []

@@ -1,0 +1,39 @@
+// The per-thread frontend depth counter and its refusal.
+#include "build/depth_guard.hpp"
+
+#include <string>
+
+#include "build/refusal.hpp"
+
+namespace tarnwick::build {
+namespace {
+
+thread_local uint32_t depth = 0;
+
+std::nullopt_t refuse_depth() {
+  std::string message =
+      "schema nesting is too deep to compile: the frontend descended ";
+  message += std::to_string(kMaxFrontendDepth);
+  message +=
+      " levels without reaching a leaf. A class whose own type appears in its fields is "
+      "recursive and never bottoms out; write it with recursive(...), which ties the fixpoint "
+      "explicitly.";
+  return refuse(message);
+}
+
+}  // namespace
+
+DepthGuard::DepthGuard() {
+  if (depth + 1 > kMaxFrontendDepth) {
+    refuse_depth();
+    return;
+  }
+  ++depth;
+  entered_ = true;
+}
+
+DepthGuard::~DepthGuard() {
+  if (entered_) --depth;
+}
+
+}  // namespace tarnwick::build

@@ -1,0 +1,29 @@
+// `DepthGuard`: the bound on how deep the frontend may descend. Each thread
+// counts its active `build_node` calls, whatever started them (a nested
+// Validator construction in a `recursive` builder shares the count); at most
+// 129 may be active at once, so a spec that never bottoms out (a class whose
+// fields name itself) ends with a refusal instead of exhausting the stack.
+#pragma once
+
+#include <cstdint>
+
+namespace tarnwick::build {
+
+inline constexpr uint32_t kMaxFrontendDepth = 129;
+
+class DepthGuard {
+ public:
+  // Enters one level, or refuses with NotImplementedError and leaves the
+  // counter as it was; check `entered()`.
+  DepthGuard();
+  ~DepthGuard();
+  DepthGuard(const DepthGuard&) = delete;
+  DepthGuard& operator=(const DepthGuard&) = delete;
+
+  bool entered() const noexcept { return entered_; }
+
+ private:
+  bool entered_ = false;
+};
+
+}  // namespace tarnwick::build

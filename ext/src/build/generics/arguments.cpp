@@ -1,0 +1,38 @@
+// Type arguments and the one-argument arity check.
+#include "build/generics/arguments.hpp"
+
+#include <string>
+
+#include "build/build_node.hpp"
+#include "build/refusal.hpp"
+#include "build/typing_names.hpp"
+
+namespace tarnwick::build {
+
+std::optional<ir::Node> build_argument(PyObject* argument, BuildContext& context) {
+  bool forward = PyUnicode_Check(argument);
+  if (!forward) {
+    const TypingNames* names = typing_names();
+    if (!names) return std::nullopt;
+    if (names->forward_ref) {
+      int is_reference = PyObject_IsInstance(argument, names->forward_ref);
+      if (is_reference < 0) return std::nullopt;
+      forward = is_reference;
+    }
+  }
+  if (forward) return refuse_quoting(argument, kForwardReference);
+  return build_node(argument, context);
+}
+
+PyObject* single_argument(PyObject* spec, PyObject* arguments, std::string_view hint) {
+  Py_ssize_t count = PyTuple_GET_SIZE(arguments);
+  if (count == 1) return PyTuple_GET_ITEM(arguments, 0);
+  std::string text = " takes exactly one type argument, and this one is written with ";
+  text += std::to_string(count);
+  text += ": ";
+  text += hint;
+  refuse_quoting(spec, text);
+  return nullptr;
+}
+
+}  // namespace tarnwick::build

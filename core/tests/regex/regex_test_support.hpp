@@ -1,0 +1,54 @@
+// Helpers shared by the engine's tests: printable renderings of patterns and
+// texts for failure messages, and whole-text matching through the NFA
+// simulation alone, the reference the DFA is compared with.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "regex/expr.hpp"
+#include "regex/nfa.hpp"
+#include "regex/parser.hpp"
+#include "regex/pike_vm.hpp"
+
+namespace tarnwick::regex::test {
+
+inline std::string show(std::string_view s) {
+  std::string out = "\"";
+  for (char c : s) {
+    auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b < 0x7F && c != '"' && c != '\\') {
+      out.push_back(c);
+    } else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", b);
+      out += buf;
+    }
+  }
+  return out + "\"";
+}
+
+inline Expr whole_text(Expr expr) {
+  std::vector<Expr> items;
+  items.push_back(Expr::assertion(Look::TextStart));
+  items.push_back(std::move(expr));
+  items.push_back(Expr::assertion(Look::TextEnd));
+  return Expr::concat(std::move(items));
+}
+
+inline Nfa nfa_of(std::string_view pattern, bool whole, const Options& options = {}) {
+  Result<Expr> expr = parse(pattern, options);
+  if (!expr) return Nfa{};
+  Result<Nfa> nfa = compile_nfa(whole ? whole_text(std::move(expr).value()) : expr.value(), options.nfa_size_limit);
+  return nfa ? std::move(nfa).value() : Nfa{};
+}
+
+inline bool nfa_matches_whole(std::string_view pattern, std::string_view text) {
+  Nfa nfa = nfa_of(pattern, true);
+  return !nfa.states.empty() && pike_vm_matches(nfa, text);
+}
+
+}  // namespace tarnwick::regex::test

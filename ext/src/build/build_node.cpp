@@ -5,15 +5,13 @@
 // per-thread depth guard, and hands each form to its reader.
 #include "build/build_node.hpp"
 
-#include <exception>
-#include <new>
-
 #include "build/alias.hpp"
 #include "build/classes/read_class.hpp"
 #include "build/depth_guard.hpp"
 #include "build/generics/dispatch.hpp"
 #include "build/refusal.hpp"
 #include "build/typing_names.hpp"
+#include "py/no_exceptions.hpp"
 #include "py/owned.hpp"
 #include "validator/validator.hpp"
 
@@ -131,14 +129,7 @@ std::optional<Node> recognise(PyObject* spec, BuildContext& context) {
 std::optional<ir::Node> build_node(PyObject* spec, BuildContext& context) {
   DepthGuard guard;
   if (!guard.entered()) return std::nullopt;
-  try {
-    return recognise(spec, context);
-  } catch (const std::bad_alloc&) {
-    PyErr_NoMemory();
-  } catch (const std::exception& error) {
-    PyErr_SetString(PyExc_SystemError, error.what());
-  }
-  return std::nullopt;
+  return py::no_exceptions([&] { return recognise(spec, context); }, std::optional<Node>());
 }
 
 }  // namespace tarnwick::build

@@ -3,9 +3,9 @@
 // the load with its exception, an optional one that fails is left absent.
 #include "build/typing_names.hpp"
 
-#include <new>
 #include <utility>
 
+#include "py/no_exceptions.hpp"
 #include "py/once_cell.hpp"
 #include "py/owned.hpp"
 
@@ -102,18 +102,18 @@ bool load_attribute_names(Loader& loader, TypingNames& names) {
   return true;
 }
 
+// Never throws: the cell must be unlocked on every way out.
 bool load(TypingNames& out) {
-  try {
-    Loader loader;
-    TypingNames names;
-    if (!load_modules(loader, names) || !load_attribute_names(loader, names)) return false;
-    loader.commit();
-    out = std::move(names);
-    return true;
-  } catch (const std::bad_alloc&) {  // the cell must be unlocked on every way out
-    PyErr_NoMemory();
-    return false;
-  }
+  return py::no_exceptions(
+      [&] {
+        Loader loader;
+        TypingNames names;
+        if (!load_modules(loader, names) || !load_attribute_names(loader, names)) return false;
+        loader.commit();
+        out = std::move(names);
+        return true;
+      },
+      false);
 }
 
 }  // namespace

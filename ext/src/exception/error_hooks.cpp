@@ -3,11 +3,11 @@
 // their installation at import. Plain Python functions (rather than the
 // builtins themselves) are what the class holds, so that they bind to an
 // instance like methods.
-#include <new>
 
 #include "exception/attributes.hpp"
 #include "exception/failures.hpp"
 #include "exception/validation_error.hpp"
+#include "py/no_exceptions.hpp"
 #include "py/owned.hpp"
 
 namespace tarnwick::exception {
@@ -66,14 +66,8 @@ PyObject* read_attribute(PyObject* instance, PyObject* name) {
 
 PyObject* validation_error_getattr(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
   if (!expect_arguments("validation_error_getattr", 2, nargs)) return nullptr;
-  try {
-    return read_attribute(args[0], args[1]);
-  } catch (const std::bad_alloc&) {
-    return PyErr_NoMemory();
-  } catch (...) {
-    PyErr_SetString(PyExc_SystemError, "tarnwick: internal error while building an error attribute");
-    return nullptr;
-  }
+  return py::no_exceptions([&] { return read_attribute(args[0], args[1]); },
+                           static_cast<PyObject*>(nullptr));
 }
 
 PyObject* validation_error_reduce(PyObject*, PyObject* const* args, Py_ssize_t nargs) {

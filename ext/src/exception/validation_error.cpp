@@ -1,12 +1,12 @@
 // The ValidationError type and the errors a non-member raises.
 #include "exception/validation_error.hpp"
 
-#include <new>
 #include <string>
 #include <utility>
 
 #include "errors/message.hpp"
 #include "exception/failures.hpp"
+#include "py/no_exceptions.hpp"
 #include "py/once_cell.hpp"
 #include "py/owned.hpp"
 
@@ -47,14 +47,7 @@ PyObject* validation_error_type() {
 }
 
 PyObject* raise_failures(std::vector<errors::Violation> violations) {
-  try {
-    return new_error(violations);
-  } catch (const std::bad_alloc&) {
-    return PyErr_NoMemory();
-  } catch (...) {
-    PyErr_SetString(PyExc_SystemError, "tarnwick: internal error while raising a validation error");
-    return nullptr;
-  }
+  return py::no_exceptions([&] { return new_error(violations); }, static_cast<PyObject*>(nullptr));
 }
 
 }  // namespace tarnwick::exception

@@ -7,6 +7,7 @@
 #include "build/build_node.hpp"
 #include "ir/constructors.hpp"
 #include "ir/recursion.hpp"
+#include "py/no_exceptions.hpp"
 #include "py/owned.hpp"
 #include "validator/validator.hpp"
 
@@ -34,15 +35,15 @@ bool expect_one_argument(const char* name, Py_ssize_t nargs) {
   return false;
 }
 
-PyObject* union_function(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
+PyObject* make_union(PyObject* const* args, Py_ssize_t nargs) {
   return combine_all(args, nargs, ir::join);
 }
 
-PyObject* intersection_function(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
+PyObject* make_intersection(PyObject* const* args, Py_ssize_t nargs) {
   return combine_all(args, nargs, ir::meet);
 }
 
-PyObject* complement_function(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
+PyObject* make_complement(PyObject* const* args, Py_ssize_t nargs) {
   if (!expect_one_argument("complement", nargs)) return nullptr;
   build::BuildContext context;
   std::optional<ir::Node> node = build::build_node(args[0], context);
@@ -63,7 +64,7 @@ py::Owned call_builder(PyObject* builder, ir::PlaceholderId id) {
   return body;
 }
 
-PyObject* recursive_function(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
+PyObject* make_recursive(PyObject* const* args, Py_ssize_t nargs) {
   if (!expect_one_argument("recursive", nargs)) return nullptr;
   ir::PlaceholderId id = ir::draw_placeholder_id();
   py::Owned body = call_builder(args[0], id);
@@ -77,6 +78,12 @@ PyObject* recursive_function(PyObject*, PyObject* const* args, Py_ssize_t nargs)
     return nullptr;
   }
   return seal_into_validator(std::move(context), std::move(*root));
+}
+
+// The entry points: C++ failures become Python errors at this boundary.
+template <PyObject* (*Body)(PyObject* const*, Py_ssize_t)>
+PyObject* entry(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
+  return py::no_exceptions([&] { return Body(args, nargs); }, static_cast<PyObject*>(nullptr));
 }
 
 constexpr const char* kUnionDoc =
@@ -94,10 +101,10 @@ PyCFunction fastcall(F function) {
 }
 
 PyMethodDef methods[] = {
-    {"union", fastcall(union_function), METH_FASTCALL, kUnionDoc},
-    {"intersection", fastcall(intersection_function), METH_FASTCALL, kIntersectionDoc},
-    {"complement", fastcall(complement_function), METH_FASTCALL, kComplementDoc},
-    {"recursive", fastcall(recursive_function), METH_FASTCALL, kRecursiveDoc},
+    {"union", fastcall(entry<make_union>), METH_FASTCALL, kUnionDoc},
+    {"intersection", fastcall(entry<make_intersection>), METH_FASTCALL, kIntersectionDoc},
+    {"complement", fastcall(entry<make_complement>), METH_FASTCALL, kComplementDoc},
+    {"recursive", fastcall(entry<make_recursive>), METH_FASTCALL, kRecursiveDoc},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -10,6 +10,7 @@
 #include "build/build_node.hpp"
 #include "ir/constructors.hpp"
 #include "ir/seal.hpp"
+#include "py/no_exceptions.hpp"
 #include "py/once_cell.hpp"
 #include "py/owned.hpp"
 #include "render/render.hpp"
@@ -25,10 +26,14 @@ PyObject* validator_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
   PyObject* spec = nullptr;
   if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O:Validator", const_cast<char**>(keywords), &spec))
     return nullptr;
-  build::BuildContext context;
-  std::optional<ir::Node> root = build::build_node(spec, context);
-  if (!root) return nullptr;
-  return seal_into_validator(std::move(context), std::move(*root));
+  return py::no_exceptions(
+      [&]() -> PyObject* {
+        build::BuildContext context;
+        std::optional<ir::Node> root = build::build_node(spec, context);
+        if (!root) return nullptr;
+        return seal_into_validator(std::move(context), std::move(*root));
+      },
+      static_cast<PyObject*>(nullptr));
 }
 
 void validator_dealloc(PyObject* self) {
@@ -47,17 +52,25 @@ int validator_traverse(PyObject* self, visitproc visit, void* arg) {
 }
 
 PyObject* validator_repr(PyObject* self) {
-  std::string text = render::render_schema(as_validator(self)->schema);
-  return PyUnicode_FromStringAndSize(text.data(), Py_ssize_t(text.size()));
+  return py::no_exceptions(
+      [&] {
+        std::string text = render::render_schema(as_validator(self)->schema);
+        return PyUnicode_FromStringAndSize(text.data(), Py_ssize_t(text.size()));
+      },
+      static_cast<PyObject*>(nullptr));
 }
 
-Py_hash_t validator_hash(PyObject* self) { return schema_hash(as_validator(self)->schema); }
+Py_hash_t validator_hash(PyObject* self) {
+  return py::no_exceptions([&] { return schema_hash(as_validator(self)->schema); }, Py_hash_t(-1));
+}
 
 PyObject* validator_richcompare(PyObject* self, PyObject* other, int op) {
   switch (op) {
     case Py_EQ:
       if (!is_validator(other)) Py_RETURN_NOTIMPLEMENTED;
-      return PyBool_FromLong(schemas_equal(schema_of(self), schema_of(other)));
+      return py::no_exceptions(
+          [&] { return PyBool_FromLong(schemas_equal(schema_of(self), schema_of(other))); },
+          static_cast<PyObject*>(nullptr));
     case Py_NE: {
       py::Owned equal = py::Owned::steal(PyObject_RichCompare(self, other, Py_EQ));
       if (!equal) return nullptr;
@@ -79,7 +92,7 @@ PyObject* validator_richcompare(PyObject* self, PyObject* other, int op) {
 // `left | right` where at least one side is a validator: the other side is
 // built into a copy of the validator's pool and definitions, then joined in
 // operand order.
-PyObject* validator_or(PyObject* left, PyObject* right) {
+PyObject* union_with(PyObject* left, PyObject* right) {
   bool validator_first = is_validator(left);
   PyObject* self = validator_first ? left : right;
   PyObject* other = validator_first ? right : left;
@@ -93,15 +106,23 @@ PyObject* validator_or(PyObject* left, PyObject* right) {
   return seal_into_validator(std::move(context), std::move(joined));
 }
 
-ir::Schema copy_schema(const ir::Schema& schema) {
-  return ir::Schema{schema.pool, schema.definitions, schema.root};
+PyObject* validator_or(PyObject* left, PyObject* right) {
+  return py::no_exceptions([&] { return union_with(left, right); }, static_cast<PyObject*>(nullptr));
 }
 
-PyObject* validator_copy(PyObject* self, PyObject*) { return create_validator(copy_schema(schema_of(self))); }
-
-PyObject* validator_deepcopy(PyObject* self, PyObject*) {
-  return create_validator(copy_schema(schema_of(self)));
+// A new validator sharing the pooled objects, with copies of the nodes.
+PyObject* copy_of(PyObject* self) {
+  return py::no_exceptions(
+      [&] {
+        const ir::Schema& schema = schema_of(self);
+        return create_validator(ir::Schema{schema.pool, schema.definitions, schema.root});
+      },
+      static_cast<PyObject*>(nullptr));
 }
+
+PyObject* validator_copy(PyObject* self, PyObject*) { return copy_of(self); }
+
+PyObject* validator_deepcopy(PyObject* self, PyObject*) { return copy_of(self); }
 
 PyObject* validator_reduce(PyObject*, PyObject*) {
   PyErr_SetString(PyExc_TypeError,

@@ -1,19 +1,57 @@
 // Compilation of a pattern into the program behind a Matcher, and matching.
+// The program is a DFA in the layout the matching loop wants (transitions
+// premultiplied by the row length, the dead state 0 and the match states
+// numbered first so one comparison detects both), or, when the pattern has
+// no DFA within the size limit, the NFA for the linear simulation.
 #include "regex/matcher.hpp"
 
 #include <new>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "regex/determinize.hpp"
+#include "regex/dfa.hpp"
 #include "regex/expr.hpp"
+#include "regex/minimize.hpp"
 #include "regex/nfa.hpp"
 #include "regex/parser.hpp"
 #include "regex/pike_vm.hpp"
 
 namespace tarnwick::regex {
 
+struct DfaProgram {
+  std::vector<std::uint32_t> next;  // premultiplied state ids
+  std::array<std::uint8_t, 256> byte_class{};
+  std::uint32_t start = 0;
+  std::uint32_t eoi = 0;
+  std::uint32_t last_special = 0;  // states up to this id are dead (0) or match
+
+  explicit DfaProgram(const Dfa& dfa) : byte_class(dfa.byte_class), eoi(dfa.eoi_class()) {
+    std::uint32_t stride = dfa.stride();
+    next.reserve(dfa.transitions.size());
+    for (std::uint32_t t : dfa.transitions) next.push_back(t * stride);
+    start = dfa.start * stride;
+    std::uint32_t matches = 0;
+    while (matches + 1 < dfa.state_count() && dfa.is_match(matches + 1)) ++matches;
+    last_special = matches * stride;
+  }
+
+  bool matches(std::string_view text) const noexcept {
+    const std::uint32_t* table = next.data();
+    std::uint32_t s = start;
+    for (char c : text) {
+      s = table[s + byte_class[static_cast<std::uint8_t>(c)]];
+      if (s <= last_special) return s != 0;
+    }
+    s = table[s + eoi];
+    return s != 0 && s <= last_special;
+  }
+};
+
 struct Matcher::Program {
-  Nfa nfa;
+  std::optional<DfaProgram> dfa;
+  Nfa nfa;  // kept only when there is no DFA
 };
 
 Result<Matcher> Matcher::build(std::string_view pattern, bool whole_text, const Options& options) noexcept {
@@ -30,7 +68,12 @@ Result<Matcher> Matcher::build(std::string_view pattern, bool whole_text, const 
     Result<Nfa> nfa = compile_nfa(expr.value(), options.nfa_size_limit);
     if (!nfa) return nfa.error();
     auto program = std::make_shared<Program>();
-    program->nfa = std::move(nfa).value();
+    Result<Dfa> dfa = determinize(nfa.value(), nfa.value().anchored, options.dfa_size_limit);
+    if (dfa) {
+      program->dfa.emplace(minimize(dfa.value()));
+    } else {
+      program->nfa = std::move(nfa).value();
+    }
     return Matcher(std::move(program));
   } catch (const std::bad_alloc&) {
     return Error{"out of memory while compiling the pattern", {}};
@@ -43,8 +86,10 @@ Result<Matcher> Matcher::compile(std::string_view pattern, const Options& option
 
 Result<Matcher> anchored(std::string_view text) noexcept { return Matcher::build(text, true, Options{}); }
 
-bool Matcher::matches(std::string_view text) const noexcept { return pike_vm_matches(program_->nfa, text); }
+bool Matcher::matches(std::string_view text) const noexcept {
+  return program_->dfa ? program_->dfa->matches(text) : pike_vm_matches(program_->nfa, text);
+}
 
-bool Matcher::uses_dfa() const noexcept { return false; }
+bool Matcher::uses_dfa() const noexcept { return program_->dfa.has_value(); }
 
 }  // namespace tarnwick::regex

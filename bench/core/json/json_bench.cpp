@@ -1,5 +1,6 @@
 // Throughput (MB/s, decimal) of parse_document on two generated 1 MB
-// documents — object-heavy records and a number-heavy matrix — and of the
+// documents — object-heavy records and a number-heavy matrix — (copying its
+// texts, and borrowing them from the input), and of the
 // bare scan with the discarding builder, which bounds what any builder can reach.
 #include <benchmark/benchmark.h>
 
@@ -66,9 +67,9 @@ void set_rate(benchmark::State& state, const std::string& document) {
   state.counters["MB/s"] = benchmark::Counter(bytes / 1e6, benchmark::Counter::kIsRate);
 }
 
-void tree(benchmark::State& state, const std::string& document) {
+void tree(benchmark::State& state, const std::string& document, TextStorage storage) {
   for (auto _ : state) {
-    ParsedDocument parsed = parse_document(document);
+    ParsedDocument parsed = parse_document(document, storage);
     if (!parsed.ok()) state.SkipWithError("parse failed");
     benchmark::DoNotOptimize(parsed);
   }
@@ -95,13 +96,15 @@ const std::string& numbers() {
   return document;
 }
 
-void BM_TreeObjects(benchmark::State& state) { tree(state, objects()); }
-void BM_TreeNumbers(benchmark::State& state) { tree(state, numbers()); }
+void BM_TreeObjects(benchmark::State& state) { tree(state, objects(), TextStorage::kCopy); }
+void BM_TreeNumbers(benchmark::State& state) { tree(state, numbers(), TextStorage::kCopy); }
+void BM_TreeObjectsBorrowing(benchmark::State& state) { tree(state, objects(), TextStorage::kBorrowInput); }
 void BM_ScanObjects(benchmark::State& state) { discard(state, objects()); }
 void BM_ScanNumbers(benchmark::State& state) { discard(state, numbers()); }
 
 BENCHMARK(BM_TreeObjects);
 BENCHMARK(BM_TreeNumbers);
+BENCHMARK(BM_TreeObjectsBorrowing);
 BENCHMARK(BM_ScanObjects);
 BENCHMARK(BM_ScanNumbers);
 

@@ -1,6 +1,8 @@
 // Fuzzes the JSON scanner with the tree builder on arbitrary bytes. Beyond
 // "no crash, no leak, no read past the input" (AddressSanitizer), it checks:
-// - the discarding builder and the tree builder agree on success, error and offset;
+// - the discarding builder and the tree builder agree on success, error and
+//   offset, and a tree that borrows its texts from the input equals one that
+//   copies them;
 // - an error is a syntax error with a message, its offset lies within the input
 //   (or at its end), and its text can be built;
 // - a parsed tree keeps its invariants (int64 versus big integers, ASCII flags,
@@ -205,6 +207,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   check(parsed.result.offset == size);
   check_invariants(parsed.document.root());
+  const ParsedDocument borrowed = parse_document(input, TextStorage::kBorrowInput);
+  check(borrowed.ok() && same_tree(parsed.document.root(), borrowed.document.root()));
   check_round_trip(parsed.document.root(), false);
   check_round_trip(parsed.document.root(), true);
   return 0;

@@ -1,20 +1,49 @@
-// Block management of the document arena.
+// Block management of the document arena, with the per-thread cache of
+// full-size blocks.
 #include "json/arena.hpp"
 
 #include <cstring>
 #include <utility>
 
 namespace tarnwick::json {
+
+namespace detail {
+struct ArenaBlock {
+  ArenaBlock* next;
+  std::size_t size;  // payload bytes
+};
+}  // namespace detail
+
 namespace {
 constexpr std::size_t kMaxBlockSize = std::size_t{1} << 20;
+constexpr std::size_t kCachedBlocks = 4;
 constexpr std::size_t kHeader = 16;  // keeps payloads 16-byte aligned like the block
+}  // namespace
+
+namespace {
+
+// Freed blocks of kMaxBlockSize bytes, kept for this thread's next documents.
+struct BlockCache {
+  detail::ArenaBlock* head = nullptr;
+  std::size_t count = 0;
+
+  ~BlockCache() {
+    while (head != nullptr) ::operator delete(std::exchange(head, head->next));
+  }
+};
+
+BlockCache& block_cache() noexcept {
+  thread_local BlockCache cache;
+  return cache;
+}
+
 }  // namespace
 
 Arena::Arena(Arena&& other) noexcept
     : blocks_(std::exchange(other.blocks_, nullptr)),
       cursor_(std::exchange(other.cursor_, nullptr)),
       limit_(std::exchange(other.limit_, nullptr)),
-      next_block_size_(std::exchange(other.next_block_size_, 4096)) {}
+      next_block_size_(std::exchange(other.next_block_size_, kFirstBlockSize)) {}
 
 Arena& Arena::operator=(Arena&& other) noexcept {
   if (this != &other) {
@@ -22,7 +51,7 @@ Arena& Arena::operator=(Arena&& other) noexcept {
     blocks_ = std::exchange(other.blocks_, nullptr);
     cursor_ = std::exchange(other.cursor_, nullptr);
     limit_ = std::exchange(other.limit_, nullptr);
-    next_block_size_ = std::exchange(other.next_block_size_, 4096);
+    next_block_size_ = std::exchange(other.next_block_size_, kFirstBlockSize);
   }
   return *this;
 }
@@ -30,19 +59,36 @@ Arena& Arena::operator=(Arena&& other) noexcept {
 Arena::~Arena() { release(); }
 
 void Arena::release() noexcept {
+  BlockCache& cache = block_cache();
   while (blocks_ != nullptr) {
-    Block* next = blocks_->next;
-    ::operator delete(blocks_);
-    blocks_ = next;
+    Block* block = std::exchange(blocks_, blocks_->next);
+    if (block->size == kMaxBlockSize && cache.count < kCachedBlocks) {
+      block->next = cache.head;
+      cache.head = block;
+      ++cache.count;
+    } else {
+      ::operator delete(block);
+    }
   }
+}
+
+void* Arena::start_block(Block* block, std::size_t bytes) noexcept {
+  block->next = blocks_;
+  blocks_ = block;
+  cursor_ = reinterpret_cast<char*>(block) + kHeader;
+  limit_ = cursor_ + block->size;
+  void* result = cursor_;
+  cursor_ += bytes;
+  return result;
 }
 
 void* Arena::allocate_slow(std::size_t bytes) {
   static_assert(sizeof(Block) <= kHeader);
-  if (bytes > next_block_size_ / 2) {
+  if (bytes > kMaxBlockSize / 2 || (bytes > next_block_size_ / 2 && block_cache().head == nullptr)) {
     // A large request gets a block of its own behind the current one, which
     // keeps serving small requests.
     auto* block = static_cast<Block*>(::operator new(kHeader + bytes));
+    block->size = bytes;
     if (blocks_ == nullptr) {
       block->next = nullptr;
       blocks_ = block;
@@ -52,15 +98,16 @@ void* Arena::allocate_slow(std::size_t bytes) {
     }
     return reinterpret_cast<char*>(block) + kHeader;
   }
+  BlockCache& cache = block_cache();
+  if (cache.head != nullptr) {
+    Block* block = std::exchange(cache.head, cache.head->next);
+    --cache.count;
+    return start_block(block, bytes);
+  }
   auto* block = static_cast<Block*>(::operator new(kHeader + next_block_size_));
-  block->next = blocks_;
-  blocks_ = block;
-  cursor_ = reinterpret_cast<char*>(block) + kHeader;
-  limit_ = cursor_ + next_block_size_;
+  block->size = next_block_size_;
   if (next_block_size_ < kMaxBlockSize) next_block_size_ *= 2;
-  void* result = cursor_;
-  cursor_ += bytes;
-  return result;
+  return start_block(block, bytes);
 }
 
 std::string_view Arena::copy_text(std::string_view text) {

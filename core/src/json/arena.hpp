@@ -1,5 +1,8 @@
 // A bump allocator for the nodes and texts of one parsed document: blocks that
-// grow geometrically, freed all at once with the document. Only trivially
+// grow geometrically up to 1 MiB, freed all at once with the document. Each
+// thread keeps up to four freed 1 MiB blocks for its next documents, so that
+// parsing large documents one after another reuses memory that is already
+// mapped instead of faulting in fresh pages every time. Only trivially
 // destructible objects live in it. Allocation failure throws std::bad_alloc,
 // which parse_document turns into a result.
 #pragma once
@@ -10,6 +13,10 @@
 #include <type_traits>
 
 namespace tarnwick::json {
+
+namespace detail {
+struct ArenaBlock;
+}  // namespace detail
 
 class Arena {
  public:
@@ -40,17 +47,17 @@ class Arena {
 
  private:
   static constexpr std::size_t kAlign = 8;
-  struct Block {
-    Block* next;
-  };
+  static constexpr std::size_t kFirstBlockSize = 4096;
+  using Block = detail::ArenaBlock;
 
   void* allocate_slow(std::size_t bytes);
+  void* start_block(Block* block, std::size_t bytes) noexcept;
   void release() noexcept;
 
   Block* blocks_ = nullptr;
   char* cursor_ = nullptr;
   char* limit_ = nullptr;
-  std::size_t next_block_size_ = 4096;
+  std::size_t next_block_size_ = kFirstBlockSize;  // grows to 1 MiB
 };
 
 }  // namespace tarnwick::json

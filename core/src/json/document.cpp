@@ -10,11 +10,11 @@
 
 namespace tarnwick::json {
 
-ParsedDocument parse_document(std::string_view bytes) noexcept {
+ParsedDocument parse_document(std::string_view bytes, TextStorage storage) noexcept {
   ParsedDocument parsed;
   try {
     Arena arena;
-    TreeBuilder builder(arena);
+    TreeBuilder builder(arena, storage == TextStorage::kBorrowInput);
     parsed.result = scan(bytes, builder);
     if (parsed.ok()) parsed.document = JsonDocument(std::move(arena), builder.root());
   } catch (const std::bad_alloc&) {

@@ -31,8 +31,13 @@ struct ParsedDocument {
   bool ok() const noexcept { return result.ok(); }
 };
 
+// Where the tree's texts live: all in the document's arena (kCopy), or, for
+// texts without escapes, in the input itself (kBorrowInput: faster, but the
+// caller must keep `bytes` alive and unchanged while the document is used).
+enum class TextStorage { kCopy, kBorrowInput };
+
 // Parses arbitrary bytes as one JSON document. A syntax error comes back with
 // its message and offset; exhausted memory as JsonError::kOutOfMemory.
-ParsedDocument parse_document(std::string_view bytes) noexcept;
+ParsedDocument parse_document(std::string_view bytes, TextStorage storage = TextStorage::kCopy) noexcept;
 
 }  // namespace tarnwick::json

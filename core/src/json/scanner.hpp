@@ -332,11 +332,15 @@ class Scanner {
   // Reads a run of digits, keeping the first 19 (with those before them) in
   // `mantissa`; `digits` counts every digit read.
   void read_digits(std::uint64_t& mantissa, std::size_t& digits) noexcept {
-    while (!at_end() && is_digit(*p_)) {
-      if (digits < 19) mantissa = mantissa * 10 + (*p_ - '0');
-      ++digits;
-      ++p_;
+    const unsigned char* p = p_;
+    std::uint64_t kept = mantissa;
+    std::size_t count = digits;
+    for (; p != end_ && is_digit(*p); ++p, ++count) {
+      if (count < 19) kept = kept * 10 + static_cast<unsigned>(*p - '0');
     }
+    p_ = p;
+    mantissa = kept;
+    digits = count;
   }
 
   bool expect_digit() noexcept {

@@ -1,6 +1,8 @@
 // The Builder that makes the native JsonValue tree: values wait on a stack
 // until their container closes, then move into one contiguous arena array
 // (items, or key/value members), so a document costs one arena copy per node.
+// Texts are copied into the arena, or, when the caller keeps the input alive
+// for the document's lifetime, texts without escapes point into the input.
 #pragma once
 
 #include <cstddef>
@@ -16,20 +18,22 @@ namespace tarnwick::json {
 
 class TreeBuilder {
  public:
-  explicit TreeBuilder(Arena& arena) noexcept : arena_(arena) {}
+  // With `borrow_input`, unescaped texts and big integers are views of the
+  // scanned input instead of arena copies.
+  TreeBuilder(Arena& arena, bool borrow_input) noexcept : arena_(arena), borrow_input_(borrow_input) {}
 
   bool null_value() { return push(JsonValue()); }
   bool bool_value(bool value) { return push(JsonValue::make_bool(value)); }
   bool int_value(std::int64_t value) { return push(JsonValue::make_int(value)); }
   bool big_int_value(std::string_view digits) {
-    return push(JsonValue::make_big_int(arena_.copy_text(digits)));
+    return push(JsonValue::make_big_int(keep(digits, false)));
   }
   bool float_value(double value) { return push(JsonValue::make_float(value)); }
   bool string_value(std::string_view text, StringInfo info) {
-    return push(JsonValue::make_string(arena_.copy_text(text), info.ascii));
+    return push(JsonValue::make_string(keep(text, info.escaped), info.ascii));
   }
-  bool key(std::string_view text, StringInfo) {
-    keys_.push_back(arena_.copy_text(text));
+  bool key(std::string_view text, StringInfo info) {
+    keys_.push_back(keep(text, info.escaped));
     return true;
   }
   bool begin_array() noexcept { return true; }
@@ -41,12 +45,18 @@ class TreeBuilder {
   JsonValue root() const noexcept { return values_.back(); }
 
  private:
+  // Escaped texts live in the scanner's scratch buffer and are always copied.
+  std::string_view keep(std::string_view text, bool escaped) {
+    return borrow_input_ && !escaped ? text : arena_.copy_text(text);
+  }
+
   bool push(JsonValue value) {
     values_.push_back(value);
     return true;
   }
 
   Arena& arena_;
+  bool borrow_input_;
   std::vector<JsonValue> values_;
   std::vector<std::string_view> keys_;
 };

@@ -1,8 +1,10 @@
 // Well-formed documents of every value kind, as the native tree sees them.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "describe.hpp"
 #include "json/document.hpp"
@@ -61,21 +63,53 @@ TEST(TreeTest, DocumentOwnsItsTexts) {
   EXPECT_EQ(describe(parsed.document.root()), "{\"key\":[\"value\",\"escAped\",big:12345678901234567890123]}");
 }
 
-TEST(TreeTest, LargeDocumentKeepsEveryNodeInOrder) {
-  // Enough nodes to need many arena blocks and some oversized arrays.
+TEST(TreeTest, BorrowedTextsPointIntoTheInputUnlessEscaped) {
+  const std::string input = "{\"key\":[\"value\",\"esc\\u0041ped\",12345678901234567890123],\"k\\n\":0}";
+  const ParsedDocument parsed = parse_document(input, TextStorage::kBorrowInput);
+  ASSERT_TRUE(parsed.ok());
+  EXPECT_EQ(describe(parsed.document.root()), "{\"key\":[\"value\",\"escAped\",big:12345678901234567890123],\"k\n\":i:0}");
+  const auto inside = [&](std::string_view text) {
+    return text.data() >= input.data() && text.data() + text.size() <= input.data() + input.size();
+  };
+  const auto members = parsed.document.root().members();
+  const auto items = members[0].value.items();
+  EXPECT_TRUE(inside(members[0].key));
+  EXPECT_TRUE(inside(items[0].string_value()));
+  EXPECT_TRUE(inside(items[2].big_int_digits()));
+  EXPECT_FALSE(inside(items[1].string_value()));
+  EXPECT_FALSE(inside(members[1].key));
+}
+
+// 100000 small records: a tree of several MiB, more than the arena's cache of
+// freed blocks holds.
+std::pair<std::string, std::string> many_records(int salt) {
   std::string input = "[";
   std::string expected = "[";
   for (int i = 0; i < 100000; ++i) {
     const std::string sep = i ? "," : "";
-    input += sep + "{\"n\":" + std::to_string(i) + ",\"s\":\"v" + std::to_string(i % 7) + "\"}";
-    expected += sep + "{\"n\":i:" + std::to_string(i) + ",\"s\":\"v" + std::to_string(i % 7) + "\"}";
+    const std::string n = std::to_string(i * salt);
+    const std::string s = std::to_string((i + salt) % 7);
+    input += sep + "{\"n\":" + n + ",\"s\":\"v" + s + "\"}";
+    expected += sep + "{\"n\":i:" + n + ",\"s\":\"v" + s + "\"}";
   }
-  input += "]";
-  expected += "]";
-  const ParsedDocument parsed = parse_document(input);
-  ASSERT_TRUE(parsed.ok());
-  EXPECT_EQ(parsed.document.root().items().size(), 100000u);
-  EXPECT_EQ(describe(parsed.document.root()), expected);
+  return {input + "]", expected + "]"};
+}
+
+TEST(TreeTest, LargeDocumentsParsedInTurnStayIntact) {
+  // Documents that overlap in time while freed blocks are handed from one to
+  // the next must never share memory.
+  const auto [first_input, first_expected] = many_records(1);
+  const auto [second_input, second_expected] = many_records(3);
+  auto first = std::make_unique<ParsedDocument>(parse_document(first_input));
+  const ParsedDocument second = parse_document(second_input);
+  ASSERT_TRUE(first->ok() && second.ok());
+  EXPECT_EQ(first->document.root().items().size(), 100000u);
+  EXPECT_EQ(describe(first->document.root()), first_expected);
+  first.reset();
+  const ParsedDocument third = parse_document(first_input);
+  ASSERT_TRUE(third.ok());
+  EXPECT_EQ(describe(second.document.root()), second_expected);
+  EXPECT_EQ(describe(third.document.root()), first_expected);
 }
 
 TEST(TreeTest, StringsRecordWhetherTheyAreAscii) {

@@ -5,9 +5,10 @@
 // Syntax: one value between optional whitespace (space, tab, line feed,
 // carriage return) and nothing after it; no NaN or Infinity; at most 200
 // nested arrays and objects; strings must be valid UTF-8 with the JSON escapes,
-// surrogate escapes only as a leading/trailing pair. Integer tokens that fit in
-// int64 become int_value, longer ones big_int_value with their exact text;
-// tokens with a fraction or exponent become the correctly rounded double.
+// surrogate escapes only as a leading/trailing pair (a trailing surrogate
+// alone is an "invalid unicode code point"). Integer tokens that fit in int64
+// become int_value, the others big_int_value with their exact text; tokens
+// with a fraction or exponent become the correctly rounded double.
 //
 // Error offsets: the offending byte; the end of input for an EOF error; the
 // last byte of a token that is wrong only as a whole (an out-of-range number,
@@ -17,7 +18,8 @@
 //
 // The nesting is tracked in a fixed array, never on the call stack, so
 // hostile input cannot exhaust the stack; the scanner allocates only the
-// buffer that holds a string while its escapes are decoded, and never throws.
+// buffer that holds a string while its escapes are decoded, and throws nothing
+// of its own (an exception from the builder passes through).
 #pragma once
 
 #include <cstddef>

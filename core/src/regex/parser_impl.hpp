@@ -22,7 +22,7 @@ struct Flags {
   bool multi_line = false;        // m
   bool dot_all = false;           // s
   bool verbose = false;           // x
-  bool swap_greed = false;        // U
+  bool swap_greed = false;        // U: read and scoped, but greed never changes which texts match
   bool unicode = true;            // u
 };
 

@@ -12,7 +12,6 @@ namespace tarnwick::regex {
 struct ClassRange {
   std::uint32_t lo;
   std::uint32_t hi;
-  bool operator==(const ClassRange&) const = default;
 };
 
 class RangeSet {
@@ -35,7 +34,6 @@ class RangeSet {
   bool empty() const { return ranges_.empty(); }
   bool contains(std::uint32_t value) const;
   const std::vector<ClassRange>& ranges() const { return ranges_; }
-  bool operator==(const RangeSet&) const = default;
 
  private:
   std::vector<ClassRange> ranges_;

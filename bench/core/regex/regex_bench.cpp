@@ -1,8 +1,8 @@
 // Whole-text matching with the compiled matcher: ns per match and MB/s for
 // typical validation patterns (email, UUID, ISO date, user name, \w+ over
-// non-ASCII text), a 1 MB text, the pathological patterns that make
-// backtracking engines exponential, the NFA simulation used for Unicode word
-// boundaries, and compilation time.
+// non-ASCII text), a 1 MB text, Unicode word boundaries (DFA on ASCII text,
+// NFA simulation otherwise), the pathological patterns that make backtracking
+// engines exponential, and compilation time.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -27,7 +27,7 @@ void match_case(benchmark::State& state, const bench::Case& c) {
     benchmark::DoNotOptimize(result);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * c.text.size()));
-  state.SetLabel(std::string(matcher.uses_dfa() ? "dfa" : "nfa") + (expected ? ", match" : ", no match"));
+  state.SetLabel(expected ? "match" : "no match");
 }
 
 void compile_case(benchmark::State& state, const bench::Case& c) {
@@ -43,17 +43,18 @@ bench::Case large_text() {
   return {"word_1MB", "\\w+", text};
 }
 
-bench::Case unicode_boundary() {
+// Unicode word boundaries: ASCII texts run on a DFA, others on the NFA simulation.
+bench::Case unicode_boundary(bool ascii) {
   std::string text;
-  for (int i = 0; i < 100; ++i) text += "mot clé ";
-  return {"unicode_word_boundary_nfa", "(?:\\b\\w+\\b\\s?)+", text};
+  for (int i = 0; i < 100; ++i) text += ascii ? "mot cle " : "mot clé ";
+  return {ascii ? "word_boundary_ascii_text" : "word_boundary_non_ascii_text", "(?:\\b\\w+\\b\\s?)+", text};
 }
 
 int register_all() {
   for (const bench::Case& c : bench::validation_cases()) {
     benchmark::RegisterBenchmark((std::string("match/") + c.name).c_str(), match_case, c);
   }
-  for (const bench::Case& c : {large_text(), unicode_boundary()}) {
+  for (const bench::Case& c : {large_text(), unicode_boundary(true), unicode_boundary(false)}) {
     benchmark::RegisterBenchmark((std::string("match/") + c.name).c_str(), match_case, c);
   }
   for (const bench::Case& c : bench::pathological_cases()) {

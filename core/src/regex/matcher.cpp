@@ -2,9 +2,12 @@
 // The program is a DFA in the layout the matching loop wants (transitions
 // premultiplied by the row length, the dead state 0 and the match states
 // numbered first so one comparison detects both), or, when the pattern has
-// no DFA within the size limit, the NFA for the linear simulation.
+// no DFA within the size limit, the NFA for the linear simulation. A pattern
+// with Unicode word boundaries has both: a DFA with ASCII boundaries, which
+// agree with the Unicode ones on ASCII texts, and the NFA for other texts.
 #include "regex/matcher.hpp"
 
+#include <cstring>
 #include <new>
 #include <optional>
 #include <utility>
@@ -49,9 +52,23 @@ struct DfaProgram {
   }
 };
 
+bool is_ascii(std::string_view text) noexcept {
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    if (word & 0x8080808080808080ull) return false;
+  }
+  for (; i < text.size(); ++i) {
+    if (static_cast<std::uint8_t>(text[i]) >= 0x80) return false;
+  }
+  return true;
+}
+
 struct Matcher::Program {
   std::optional<DfaProgram> dfa;
-  Nfa nfa;  // kept only when there is no DFA
+  bool dfa_for_ascii_only = false;
+  Nfa nfa;  // kept when there is no DFA or it serves ASCII texts only
 };
 
 Result<Matcher> Matcher::build(std::string_view pattern, bool whole_text, const Options& options) noexcept {
@@ -68,12 +85,13 @@ Result<Matcher> Matcher::build(std::string_view pattern, bool whole_text, const 
     Result<Nfa> nfa = compile_nfa(expr.value(), options.nfa_size_limit);
     if (!nfa) return nfa.error();
     auto program = std::make_shared<Program>();
-    Result<Dfa> dfa = determinize(nfa.value(), nfa.value().anchored, options.dfa_size_limit);
-    if (dfa) {
-      program->dfa.emplace(minimize(dfa.value()));
-    } else {
-      program->nfa = std::move(nfa).value();
-    }
+    program->dfa_for_ascii_only = nfa.value().uses(Look::WordUnicode) || nfa.value().uses(Look::NotWordUnicode);
+    std::optional<Nfa> ascii;
+    if (program->dfa_for_ascii_only) ascii = with_ascii_word_boundaries(nfa.value());
+    const Nfa& source = ascii ? *ascii : nfa.value();
+    Result<Dfa> dfa = determinize(source, source.anchored, options.dfa_size_limit);
+    if (dfa) program->dfa.emplace(minimize(dfa.value()));
+    if (!dfa || program->dfa_for_ascii_only) program->nfa = std::move(nfa).value();
     return Matcher(std::move(program));
   } catch (const std::bad_alloc&) {
     return Error{"out of memory while compiling the pattern", {}};
@@ -87,7 +105,9 @@ Result<Matcher> Matcher::compile(std::string_view pattern, const Options& option
 Result<Matcher> anchored(std::string_view text) noexcept { return Matcher::build(text, true, Options{}); }
 
 bool Matcher::matches(std::string_view text) const noexcept {
-  return program_->dfa ? program_->dfa->matches(text) : pike_vm_matches(program_->nfa, text);
+  const Program& p = *program_;
+  if (p.dfa && (!p.dfa_for_ascii_only || is_ascii(text))) return p.dfa->matches(text);
+  return pike_vm_matches(p.nfa, text);
 }
 
 bool Matcher::uses_dfa() const noexcept { return program_->dfa.has_value(); }

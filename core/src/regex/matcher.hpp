@@ -22,7 +22,8 @@ class Matcher {
   // with \A and \z this is whether it matches the whole text.
   bool matches(std::string_view text) const noexcept;
 
-  // Whether matching runs on a DFA (rather than the NFA simulation).
+  // Whether matching runs on a DFA rather than the NFA simulation (for a
+  // pattern with Unicode word boundaries: on texts that are all ASCII).
   bool uses_dfa() const noexcept;
 
   struct Program;

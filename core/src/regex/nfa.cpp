@@ -198,4 +198,15 @@ class Compiler {
 
 Result<Nfa> compile_nfa(const Expr& expr, std::size_t size_limit) { return Compiler(size_limit).run(expr); }
 
+Nfa with_ascii_word_boundaries(Nfa nfa) {
+  nfa.looks = 0;
+  for (NfaState& s : nfa.states) {
+    if (s.kind != NfaState::Kind::Assertion) continue;
+    if (s.look == Look::WordUnicode) s.look = Look::WordAscii;
+    if (s.look == Look::NotWordUnicode) s.look = Look::NotWordAscii;
+    nfa.looks |= look_bit(s.look);
+  }
+  return nfa;
+}
+
 }  // namespace tarnwick::regex

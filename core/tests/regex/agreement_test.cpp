@@ -99,10 +99,11 @@ class PatternGenerator {
   std::string pattern() { return alternation(3); }
 
   std::string text() {
-    static const std::vector<std::string> pieces = {"a", "b", "A", " ", "\n", "é", "1", "_", "\xFF"};
+    static const std::vector<std::string> pieces = {"a", "b", "A", " ", "\n", "1", "_", "é", "\xFF"};
     std::string out;
     std::size_t length = pick(7);
-    for (std::size_t i = 0; i < length; ++i) out += pieces[pick(pieces.size())];
+    bool ascii = pick(2) == 0;  // half the texts take the matcher's ASCII path
+    for (std::size_t i = 0; i < length; ++i) out += pieces[pick(ascii ? 7 : pieces.size())];
     return out;
   }
 

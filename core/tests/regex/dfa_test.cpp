@@ -145,11 +145,16 @@ TEST(Matcher, ChoosesTheDfaWhenItExists) {
   Result<Matcher> plain = anchored("[a-z0-9_-]{3,16}");
   ASSERT_TRUE(plain.ok());
   EXPECT_TRUE(plain.value().uses_dfa());
+  // Unicode word boundaries: a DFA with ASCII boundaries serves ASCII texts,
+  // the simulation the others.
   Result<Matcher> boundary = anchored(".*\\bfoo\\b.*");
   ASSERT_TRUE(boundary.ok());
-  EXPECT_FALSE(boundary.value().uses_dfa());
+  EXPECT_TRUE(boundary.value().uses_dfa());
   EXPECT_TRUE(boundary.value().matches("a foo."));
   EXPECT_FALSE(boundary.value().matches("afoo."));
+  EXPECT_FALSE(boundary.value().matches("éfoo."));   // é is a word character
+  EXPECT_TRUE(boundary.value().matches("\u2014foo"));  // an em dash is not
+  EXPECT_FALSE(boundary.value().matches("fooé"));
   // Too large for the DFA: still matches, by simulation.
   Result<Matcher> big = anchored("[ab]*a[ab]{20}");
   ASSERT_TRUE(big.ok());
@@ -160,7 +165,7 @@ TEST(Matcher, ChoosesTheDfaWhenItExists) {
 
 TEST(Matcher, SharedAcrossThreads) {
   Result<Matcher> dfa = anchored("[a-z]+[0-9]*");
-  Result<Matcher> nfa = anchored("\\w+\\b.*");
+  Result<Matcher> nfa = anchored("[ab]*a[ab]{20}|\\w+\\b.*");
   ASSERT_TRUE(dfa.ok() && nfa.ok());
   ASSERT_FALSE(nfa.value().uses_dfa());
   std::vector<std::thread> threads;

@@ -33,7 +33,8 @@ std::vector<Pathological> pathological_cases() {
       {"(\\w+\\s?)+$", as + "!", false},
       {"(?:a?){50}a{50}", std::string(50, 'a'), true},
       {"(.*a){20}", as + "b", false},
-      {"\\b(a+)+\\b!", as, false},  // Unicode word boundaries run on the NFA simulation
+      {"\\b(a+)+\\b!", as, false},
+      {"\\b(a+)+\\b!", as + "é", false},  // Unicode boundaries in non-ASCII text: the NFA simulation
   };
 }
 

@@ -11,9 +11,7 @@ ByteClasses ByteClasses::of(const Nfa& nfa) {
     starts.set(lo);
     starts.set(hi + 1);
   };
-  for (const NfaState& s : nfa.states) {
-    if (s.kind == NfaState::Kind::ByteRange) split(s.lo, s.hi);
-  }
+  for (const NfaTransition& t : nfa.transitions) split(t.lo, t.hi);
   if (nfa.uses(Look::LineStart) || nfa.uses(Look::LineEnd)) split('\n', '\n');
   if (nfa.uses(Look::WordAscii) || nfa.uses(Look::NotWordAscii)) {
     split('0', '9');

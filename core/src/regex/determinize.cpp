@@ -111,7 +111,7 @@ class Determinizer {
       mark_[id] = stamp_;
       const NfaState& s = nfa_.states[id];
       switch (s.kind) {
-        case NfaState::Kind::ByteRange:
+        case NfaState::Kind::Bytes:
           out.push_back(id);
           break;
         case NfaState::Kind::Split:
@@ -178,9 +178,11 @@ class Determinizer {
       closure(members, flags, ahead, settled_, matched[ahead]);
       for (std::uint32_t nid : settled_) {
         const NfaState& s = nfa_.states[nid];
-        if (s.kind != NfaState::Kind::ByteRange) continue;
-        for (std::uint32_t c = classes_.map[s.lo]; c <= classes_.map[s.hi]; ++c) {
-          if (ahead_of_class_[c] == ahead) buckets_[c].push_back(s.out);
+        if (s.kind != NfaState::Kind::Bytes) continue;
+        for (const NfaTransition& t : nfa_.transitions_of(s)) {
+          for (std::uint32_t c = classes_.map[t.lo]; c <= classes_.map[t.hi]; ++c) {
+            if (ahead_of_class_[c] == ahead) buckets_[c].push_back(t.next);
+          }
         }
       }
     };

@@ -1,11 +1,11 @@
 // Compilation of the intermediate form into the byte NFA. Each expression is
 // compiled against the state that follows it, so concatenation needs no
 // patching. A code-point class becomes a trie of its UTF-8 byte-range
-// sequences whose identical suffixes are shared.
+// sequences, one state per trie node, whose identical suffixes are shared.
 #include "regex/nfa.hpp"
 
+#include <algorithm>
 #include <map>
-#include <tuple>
 
 #include "regex/utf8_sequences.hpp"
 
@@ -44,7 +44,7 @@ struct Utf8Trie {
 
 class Compiler {
  public:
-  explicit Compiler(std::size_t size_limit) : size_limit_(size_limit), max_states_(size_limit / sizeof(NfaState)) {}
+  explicit Compiler(std::size_t size_limit) : size_limit_(size_limit) {}
 
   Result<Nfa> run(const Expr& expr) {
     nfa_.states.push_back(NfaState{});  // state 0 fails
@@ -52,17 +52,18 @@ class Compiler {
     match.kind = NfaState::Kind::Match;
     std::uint32_t accept = add(match);
     nfa_.start_anchored = compile(expr, accept);
-    std::uint32_t any = add(byte_range(0x00, 0xFF, Nfa::kFail));
+    std::uint32_t any = add_bytes({{0x00, 0xFF, Nfa::kFail}});
     nfa_.start_unanchored = split(nfa_.start_anchored, any);
     if (too_big_) return Error{"the compiled pattern exceeds the size limit of " + std::to_string(size_limit_) + " bytes", {}};
-    nfa_.states[any].out = nfa_.start_unanchored;
+    nfa_.transitions[nfa_.states[any].first].next = nfa_.start_unanchored;
     nfa_.anchored = anchored_at_start(expr);
     return std::move(nfa_);
   }
 
  private:
   std::uint32_t add(const NfaState& state) {
-    if (nfa_.states.size() >= max_states_) {
+    std::size_t bytes = (nfa_.states.size() + 1) * sizeof(NfaState) + nfa_.transitions.size() * sizeof(NfaTransition);
+    if (too_big_ || bytes > size_limit_) {
       too_big_ = true;
       return Nfa::kFail;
     }
@@ -70,13 +71,14 @@ class Compiler {
     return static_cast<std::uint32_t>(nfa_.states.size() - 1);
   }
 
-  static NfaState byte_range(std::uint8_t lo, std::uint8_t hi, std::uint32_t out) {
+  std::uint32_t add_bytes(const std::vector<NfaTransition>& transitions) {
+    if (too_big_) return Nfa::kFail;
     NfaState s;
-    s.kind = NfaState::Kind::ByteRange;
-    s.lo = lo;
-    s.hi = hi;
-    s.out = out;
-    return s;
+    s.kind = NfaState::Kind::Bytes;
+    s.first = static_cast<std::uint32_t>(nfa_.transitions.size());
+    nfa_.transitions.insert(nfa_.transitions.end(), transitions.begin(), transitions.end());
+    s.last = static_cast<std::uint32_t>(nfa_.transitions.size());
+    return add(s);
   }
 
   std::uint32_t split(std::uint32_t out, std::uint32_t alt) {
@@ -141,14 +143,12 @@ class Compiler {
   }
 
   std::uint32_t compile_bytes(const RangeSet& set, std::uint32_t next) {
-    const auto& ranges = set.ranges();
-    if (ranges.empty()) return Nfa::kFail;
-    auto range_state = [&](const ClassRange& r) {
-      return add(byte_range(static_cast<std::uint8_t>(r.lo), static_cast<std::uint8_t>(r.hi), next));
-    };
-    std::uint32_t entry = range_state(ranges.back());
-    for (auto it = ranges.rbegin() + 1; it != ranges.rend() && !too_big_; ++it) entry = split(range_state(*it), entry);
-    return entry;
+    if (set.empty()) return Nfa::kFail;
+    std::vector<NfaTransition> transitions;
+    for (const ClassRange& r : set.ranges()) {
+      transitions.push_back({static_cast<std::uint8_t>(r.lo), static_cast<std::uint8_t>(r.hi), next});
+    }
+    return add_bytes(transitions);
   }
 
   std::uint32_t compile_codepoints(const RangeSet& set, std::uint32_t next) {
@@ -158,45 +158,43 @@ class Compiler {
     for (const ClassRange& r : set.ranges()) utf8_sequences(r.lo, r.hi, sequences);
     Utf8Trie trie;
     for (const ByteRangeSeq& seq : sequences) trie.insert(seq);
-    range_cache_.clear();
-    split_cache_.clear();
+    shared_.clear();
     return compile_trie_node(trie, 0, next);
   }
 
+  // One Bytes state per trie node; nodes with the same transitions (common
+  // suffixes) share a state.
   std::uint32_t compile_trie_node(const Utf8Trie& trie, std::uint32_t node, std::uint32_t next) {
-    const auto& edges = trie.nodes[node];
-    std::uint32_t entry = Nfa::kFail;
-    for (auto it = edges.rbegin(); it != edges.rend() && !too_big_; ++it) {
-      std::uint32_t target = it->child == Utf8Trie::kLeaf ? next : compile_trie_node(trie, it->child, next);
-      std::uint32_t state = cached_range(it->lo, it->hi, target);
-      entry = entry == Nfa::kFail ? state : cached_split(state, entry);
+    std::vector<NfaTransition> transitions;
+    for (const Utf8Trie::Edge& edge : trie.nodes[node]) {
+      std::uint32_t target = edge.child == Utf8Trie::kLeaf ? next : compile_trie_node(trie, edge.child, next);
+      transitions.push_back({edge.lo, edge.hi, target});
     }
-    return entry;
-  }
-
-  std::uint32_t cached_range(std::uint8_t lo, std::uint8_t hi, std::uint32_t out) {
-    auto [it, inserted] = range_cache_.try_emplace(std::tuple{lo, hi, out}, Nfa::kFail);
-    if (inserted) it->second = add(byte_range(lo, hi, out));
-    return it->second;
-  }
-
-  std::uint32_t cached_split(std::uint32_t out, std::uint32_t alt) {
-    auto [it, inserted] = split_cache_.try_emplace(std::pair{out, alt}, Nfa::kFail);
-    if (inserted) it->second = split(out, alt);
+    std::sort(transitions.begin(), transitions.end(),
+              [](const NfaTransition& a, const NfaTransition& b) { return a.lo < b.lo; });
+    std::vector<std::uint64_t> key;
+    for (const NfaTransition& t : transitions) key.push_back(std::uint64_t{t.lo} << 40 | std::uint64_t{t.hi} << 32 | t.next);
+    auto [it, inserted] = shared_.try_emplace(std::move(key), Nfa::kFail);
+    if (inserted) it->second = add_bytes(transitions);
     return it->second;
   }
 
   Nfa nfa_;
   std::size_t size_limit_;
-  std::size_t max_states_;
   bool too_big_ = false;
-  std::map<std::tuple<std::uint8_t, std::uint8_t, std::uint32_t>, std::uint32_t> range_cache_;
-  std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t> split_cache_;
+  std::map<std::vector<std::uint64_t>, std::uint32_t> shared_;
 };
 
 }  // namespace
 
 Result<Nfa> compile_nfa(const Expr& expr, std::size_t size_limit) { return Compiler(size_limit).run(expr); }
+
+std::uint32_t Nfa::step(const NfaState& s, std::uint8_t byte) const {
+  std::span<const NfaTransition> ts = transitions_of(s);
+  auto it = std::upper_bound(ts.begin(), ts.end(), byte, [](std::uint8_t b, const NfaTransition& t) { return b < t.lo; });
+  if (it == ts.begin() || std::prev(it)->hi < byte) return kFail;
+  return std::prev(it)->next;
+}
 
 Nfa with_ascii_word_boundaries(Nfa nfa) {
   nfa.looks = 0;

@@ -85,8 +85,9 @@ bool pike_vm_matches(const Nfa& nfa, std::string_view text) noexcept {
     next->clear();
     for (std::size_t i = 0; i < current->size(); ++i) {
       const NfaState& s = nfa.states[(*current)[i]];
-      if (s.kind != NfaState::Kind::ByteRange || byte < s.lo || byte > s.hi) continue;
-      if (add_closure(nfa, text, pos + 1, s.out, *next, scratch.stack)) return true;
+      if (s.kind != NfaState::Kind::Bytes) continue;
+      std::uint32_t target = nfa.step(s, byte);
+      if (target != Nfa::kFail && add_closure(nfa, text, pos + 1, target, *next, scratch.stack)) return true;
     }
     std::swap(current, next);
   }

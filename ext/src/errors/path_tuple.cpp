@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "py/owned.hpp"
+#include "py/tuple_of.hpp"
 
 namespace tarnwick::errors {
 
@@ -29,14 +30,7 @@ PyObject* segment_object(const PathSegment& segment) {
 }  // namespace
 
 PyObject* path_tuple(const Path& path) {
-  py::Owned tuple = py::Owned::steal(PyTuple_New(static_cast<Py_ssize_t>(path.size())));
-  if (!tuple) return nullptr;
-  for (size_t i = 0; i < path.size(); ++i) {
-    PyObject* item = segment_object(path[i]);
-    if (!item) return nullptr;
-    PyTuple_SET_ITEM(tuple.get(), static_cast<Py_ssize_t>(i), item);
-  }
-  return tuple.release();
+  return py::tuple_of(std::span<const PathSegment>(path), segment_object);
 }
 
 }  // namespace tarnwick::errors

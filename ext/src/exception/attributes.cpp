@@ -6,6 +6,7 @@
 #include "errors/message.hpp"
 #include "errors/path_tuple.hpp"
 #include "py/owned.hpp"
+#include "py/tuple_of.hpp"
 
 namespace tarnwick::exception {
 
@@ -53,14 +54,7 @@ PyObject* error_item(const errors::Violation& violation) {
 }
 
 PyObject* error_items(std::span<const errors::Violation> violations) {
-  py::Owned items = py::Owned::steal(PyTuple_New(static_cast<Py_ssize_t>(violations.size())));
-  if (!items) return nullptr;
-  for (size_t i = 0; i < violations.size(); ++i) {
-    PyObject* item = error_item(violations[i]);
-    if (!item) return nullptr;
-    PyTuple_SET_ITEM(items.get(), static_cast<Py_ssize_t>(i), item);
-  }
-  return items.release();
+  return py::tuple_of(violations, error_item);
 }
 
 }  // namespace

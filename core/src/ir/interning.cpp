@@ -19,6 +19,8 @@ struct ShallowHash {
   uint64_t finish() const noexcept { return std::rotl(state, 26); }
 };
 
+uint64_t shallow_hash(const Node& node) noexcept;
+
 size_t slot_of(uint64_t hash) noexcept { return (hash >> 38) & (kSlots - 1); }
 
 uint64_t name_hash(std::string_view name) noexcept {  // FNV-1a, then mixed
@@ -120,8 +122,8 @@ Ref<SharedArray<T>> immortal(std::vector<T> items) {
   return list;
 }
 
-}  // namespace
-
+// A node absorbs its kind, then its flag, index or payload identities; never
+// the contents of its children.
 uint64_t shallow_hash(const Node& node) noexcept {
   ShallowHash h;
   h.absorb(uint64_t(node.kind()));
@@ -157,6 +159,8 @@ uint64_t shallow_hash(const Node& node) noexcept {
   }
   return h.finish();
 }
+
+}  // namespace
 
 NodeRef intern_node(Node node) {
   return caches().nodes.probe(

@@ -29,7 +29,4 @@ FieldList empty_field_list();
 ClauseList empty_clause_list();
 ClauseList open_clause_list();  // the single clause (anything, anything)
 
-// The shallow 64-bit hash of a node (exposed for tests and cache keys).
-uint64_t shallow_hash(const Node& node) noexcept;
-
 }  // namespace tarnwick::ir

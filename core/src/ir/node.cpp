@@ -98,10 +98,4 @@ std::span<const Clause> Node::clauses() const noexcept {
   return {array->data(), array->size};
 }
 
-std::vector<Node> children(const Node& node) {
-  std::vector<Node> result;
-  for_each_child(node, [&](const Node& child) { result.push_back(child); });
-  return result;
-}
-
 }  // namespace tarnwick::ir

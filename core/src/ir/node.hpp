@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
-#include <vector>
 
 #include "ir/shared.hpp"
 
@@ -123,7 +122,6 @@ class Node {
   NodeList prefix_list() const { return share<NodeArray>(first_); }
   NodeRef tail_ref() const { return share<NodeArray>(second_); }
   NodeRef first_child_ref() const { return share<NodeArray>(first_); }  // element/inner/base
-  NodeList member_list() const { return share<NodeArray>(first_); }
   FieldList field_list() const { return share<FieldArray>(first_); }
   ClauseList clause_list() const { return share<ClauseArray>(second_); }
   ConstraintList constraint_list() const { return share<ConstraintArray>(second_); }
@@ -227,8 +225,6 @@ void for_each_child(const Node& node, Visit&& visit) {
       break;
   }
 }
-
-std::vector<Node> children(const Node& node);
 
 // Sequence, Set, Dict and Object: the constructors that guard recursion.
 constexpr bool is_structural(NodeKind kind) noexcept {

@@ -1,7 +1,7 @@
 // Dict keys as path segments.
 #include "errors/key_segment.hpp"
 
-#include "build/spec_text.hpp"
+#include "text/spec_text.hpp"
 #include "errors/fatal.hpp"
 #include "errors/utf8.hpp"
 
@@ -35,7 +35,7 @@ PathSegment key_segment(PyObject* key, py::Owned& pending) {
     // any other key.
     fold_exception(pending);
   }
-  return KeySegment{build::spec_text(key, pending)};
+  return KeySegment{text::spec_text(key, pending)};
 }
 
 }  // namespace tarnwick::errors

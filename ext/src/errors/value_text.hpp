@@ -5,14 +5,14 @@
 
 #include <string>
 
-#include "build/spec_text.hpp"
+#include "text/spec_text.hpp"
 #include "py/owned.hpp"
 #include "py/python.hpp"
 
 namespace tarnwick::errors {
 
 inline std::string value_text(PyObject* value, py::Owned& pending) {
-  return build::spec_text(value, pending);
+  return text::spec_text(value, pending);
 }
 
 }  // namespace tarnwick::errors

@@ -2,7 +2,7 @@
 // exception set on entry and leaves none set on return.
 #include "render/pool_text.hpp"
 
-#include "build/spec_text.hpp"
+#include "text/spec_text.hpp"
 #include "errors/printable.hpp"
 #include "errors/quoted.hpp"
 #include "errors/utf8.hpp"
@@ -20,7 +20,7 @@ constexpr std::string_view kUnknown = "<unknown>";
 std::string constant_text(const ir::ConstantPool& pool, ir::PoolIndex index) {
   PyObject* constant = pool.at(index);
   if (!constant) return std::string(kUnknown);
-  return build::spec_text(constant);
+  return text::spec_text(constant);
 }
 
 std::string class_text(const ir::ConstantPool& pool, ir::PoolIndex index) {
@@ -29,7 +29,7 @@ std::string class_text(const ir::ConstantPool& pool, ir::PoolIndex index) {
   py::Owned name = py::Owned::steal(PyObject_GetAttrString(cls, "__name__"));
   if (name && PyUnicode_Check(name.get())) return errors::utf8_text(name.get());
   PyErr_Clear();
-  return build::spec_text(cls);
+  return text::spec_text(cls);
 }
 
 std::string pattern_text(std::string_view pattern) {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "build/build_node.hpp"
+#include "frontend/build_node.hpp"
 #include "ir/constructors.hpp"
 #include "ir/recursion.hpp"
 #include "py/no_exceptions.hpp"
@@ -17,11 +17,11 @@ namespace {
 using Combine = ir::Node (*)(std::vector<ir::Node>, std::span<const ir::Node>);
 
 PyObject* combine_all(PyObject* const* args, Py_ssize_t nargs, Combine combine) {
-  build::BuildContext context;
+  frontend::BuildContext context;
   std::vector<ir::Node> nodes;
   nodes.reserve(size_t(nargs));
   for (Py_ssize_t i = 0; i < nargs; ++i) {
-    std::optional<ir::Node> node = build::build_node(args[i], context);
+    std::optional<ir::Node> node = frontend::build_node(args[i], context);
     if (!node) return nullptr;
     nodes.push_back(std::move(*node));
   }
@@ -45,8 +45,8 @@ PyObject* make_intersection(PyObject* const* args, Py_ssize_t nargs) {
 
 PyObject* make_complement(PyObject* const* args, Py_ssize_t nargs) {
   if (!expect_one_argument("complement", nargs)) return nullptr;
-  build::BuildContext context;
-  std::optional<ir::Node> node = build::build_node(args[0], context);
+  frontend::BuildContext context;
+  std::optional<ir::Node> node = frontend::build_node(args[0], context);
   if (!node) return nullptr;
   return seal_into_validator(std::move(context), ir::complement_node(std::move(*node)));
 }
@@ -69,8 +69,8 @@ PyObject* make_recursive(PyObject* const* args, Py_ssize_t nargs) {
   ir::PlaceholderId id = ir::draw_placeholder_id();
   py::Owned body = call_builder(args[0], id);
   if (!body) return nullptr;
-  build::BuildContext context;
-  std::optional<ir::Node> node = build::build_node(body.get(), context);
+  frontend::BuildContext context;
+  std::optional<ir::Node> node = frontend::build_node(body.get(), context);
   if (!node) return nullptr;
   std::optional<ir::Node> root = ir::tie(context.definitions, id, std::move(*node));
   if (!root) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <variant>
 
-#include "build/build_node.hpp"
+#include "frontend/build_node.hpp"
 #include "ir/constructors.hpp"
 #include "ir/seal.hpp"
 #include "py/no_exceptions.hpp"
@@ -28,8 +28,8 @@ PyObject* validator_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
     return nullptr;
   return py::no_exceptions(
       [&]() -> PyObject* {
-        build::BuildContext context;
-        std::optional<ir::Node> root = build::build_node(spec, context);
+        frontend::BuildContext context;
+        std::optional<ir::Node> root = frontend::build_node(spec, context);
         if (!root) return nullptr;
         return seal_into_validator(std::move(context), std::move(*root));
       },
@@ -96,8 +96,8 @@ PyObject* union_with(PyObject* left, PyObject* right) {
   bool validator_first = is_validator(left);
   PyObject* self = validator_first ? left : right;
   PyObject* other = validator_first ? right : left;
-  build::BuildContext context = build::BuildContext::extending(schema_of(self));
-  std::optional<ir::Node> built = build::build_node(other, context);
+  frontend::BuildContext context = frontend::BuildContext::extending(schema_of(self));
+  std::optional<ir::Node> built = frontend::build_node(other, context);
   if (!built) return nullptr;
   std::vector<ir::Node> operands;
   if (validator_first) operands = {schema_of(self).root, std::move(*built)};
@@ -230,7 +230,7 @@ PyObject* create_validator(ir::Schema schema) {
   return self;
 }
 
-PyObject* seal_into_validator(build::BuildContext&& context, ir::Node root) {
+PyObject* seal_into_validator(frontend::BuildContext&& context, ir::Node root) {
   auto sealed = ir::seal(std::move(context.pool), std::move(context.definitions), std::move(root));
   if (auto* error = std::get_if<ir::SealError>(&sealed)) {
     PyErr_SetString(PyExc_ValueError, error->message.c_str());

@@ -3,7 +3,7 @@
 // schema) or `seal_into_validator` (from a freshly built term).
 #pragma once
 
-#include "build/build_context.hpp"
+#include "frontend/build_context.hpp"
 #include "ir/schema.hpp"
 #include "py/python.hpp"
 
@@ -31,6 +31,6 @@ PyObject* create_validator(ir::Schema schema);
 
 // Seals the context's pool and definitions with `root` and creates the
 // validator; a size bound or an unresolved placeholder raises ValueError.
-PyObject* seal_into_validator(build::BuildContext&& context, ir::Node root);
+PyObject* seal_into_validator(frontend::BuildContext&& context, ir::Node root);
 
 }  // namespace tarnwick::validator

@@ -1,10 +1,10 @@
 // The once-loaded `dataclasses.is_dataclass` and its call.
-#include "build/classes/dataclass_probe.hpp"
+#include "frontend/classes/dataclass_probe.hpp"
 
 #include "py/once_cell.hpp"
 #include "py/owned.hpp"
 
-namespace tarnwick::build {
+namespace tarnwick::frontend {
 namespace {
 
 py::OnceCell<PyObject*> probe;  // kept for the life of the process
@@ -26,4 +26,4 @@ int is_dataclass(PyObject* cls) {
   return PyObject_IsTrue(answer.get());
 }
 
-}  // namespace tarnwick::build
+}  // namespace tarnwick::frontend

@@ -1,16 +1,16 @@
 // Alias expansion with the per-thread alias stack and the fixpoint tie.
-#include "build/alias.hpp"
+#include "frontend/alias.hpp"
 
 #include <utility>
 #include <vector>
 
-#include "build/build_node.hpp"
-#include "build/refusal.hpp"
-#include "build/typing_names.hpp"
+#include "frontend/build_node.hpp"
+#include "frontend/refusal.hpp"
+#include "frontend/typing_names.hpp"
 #include "ir/recursion.hpp"
 #include "py/owned.hpp"
 
-namespace tarnwick::build {
+namespace tarnwick::frontend {
 namespace {
 
 struct AliasEntry {
@@ -67,4 +67,4 @@ std::optional<ir::Node> expand_alias(PyObject* alias, BuildContext& context) {
   return edge;
 }
 
-}  // namespace tarnwick::build
+}  // namespace tarnwick::frontend

@@ -3,19 +3,19 @@
 // forms, type aliases, NewType, the literal containers, validators, forward
 // references, typing constructs, and finally constants — under the
 // per-thread depth guard, and hands each form to its reader.
-#include "build/build_node.hpp"
+#include "frontend/build_node.hpp"
 
-#include "build/alias.hpp"
-#include "build/classes/read_class.hpp"
-#include "build/depth_guard.hpp"
-#include "build/generics/dispatch.hpp"
-#include "build/refusal.hpp"
-#include "build/typing_names.hpp"
+#include "frontend/alias.hpp"
+#include "frontend/classes/read_class.hpp"
+#include "frontend/depth_guard.hpp"
+#include "frontend/generics/dispatch.hpp"
+#include "frontend/refusal.hpp"
+#include "frontend/typing_names.hpp"
 #include "py/no_exceptions.hpp"
 #include "py/owned.hpp"
 #include "validator/validator.hpp"
 
-namespace tarnwick::build {
+namespace tarnwick::frontend {
 namespace {
 
 using ir::Node;
@@ -132,4 +132,4 @@ std::optional<ir::Node> build_node(PyObject* spec, BuildContext& context) {
   return py::no_exceptions([&] { return recognise(spec, context); }, std::optional<Node>());
 }
 
-}  // namespace tarnwick::build
+}  // namespace tarnwick::frontend

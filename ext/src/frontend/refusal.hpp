@@ -10,7 +10,7 @@
 
 #include "py/python.hpp"
 
-namespace tarnwick::build {
+namespace tarnwick::frontend {
 
 // `exception_type`(message).
 std::nullopt_t raise_message(PyObject* exception_type, std::string_view message);
@@ -36,4 +36,4 @@ inline constexpr std::string_view kTypingConstruct =
     " is a typing construct, not a value: a type variable, ParamSpec, TypeVarTuple, or special "
     "form (such as Final or ClassVar) cannot be a schema; use a concrete type";
 
-}  // namespace tarnwick::build
+}  // namespace tarnwick::frontend

@@ -1,13 +1,13 @@
 // Type arguments and the one-argument arity check.
-#include "build/generics/arguments.hpp"
+#include "frontend/generics/arguments.hpp"
 
 #include <string>
 
-#include "build/build_node.hpp"
-#include "build/refusal.hpp"
-#include "build/typing_names.hpp"
+#include "frontend/build_node.hpp"
+#include "frontend/refusal.hpp"
+#include "frontend/typing_names.hpp"
 
-namespace tarnwick::build {
+namespace tarnwick::frontend {
 
 std::optional<ir::Node> build_argument(PyObject* argument, BuildContext& context) {
   bool forward = PyUnicode_Check(argument);
@@ -35,4 +35,4 @@ PyObject* single_argument(PyObject* spec, PyObject* arguments, std::string_view 
   return nullptr;
 }
 
-}  // namespace tarnwick::build
+}  // namespace tarnwick::frontend

@@ -5,13 +5,13 @@
 
 #include <optional>
 
-#include "build/build_context.hpp"
+#include "frontend/build_context.hpp"
 
-namespace tarnwick::build {
+namespace tarnwick::frontend {
 
 // The node for `spec`, or std::nullopt with a Python exception set. Whatever
 // was inserted into the context before a failure stays there (the caller
 // discards the whole context).
 std::optional<ir::Node> build_node(PyObject* spec, BuildContext& context);
 
-}  // namespace tarnwick::build
+}  // namespace tarnwick::frontend

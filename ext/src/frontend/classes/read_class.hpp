@@ -7,12 +7,12 @@
 
 #include <optional>
 
-#include "build/build_context.hpp"
+#include "frontend/build_context.hpp"
 #include "ir/node.hpp"
 
-namespace tarnwick::build {
+namespace tarnwick::frontend {
 
 // `cls` must be a class (PyType_Check). std::nullopt with an exception set.
 std::optional<ir::Node> read_class(PyObject* cls, BuildContext& context);
 
-}  // namespace tarnwick::build
+}  // namespace tarnwick::frontend

@@ -1,14 +1,14 @@
 // Raising the frontend's refusals, with the quoted spec rendered by
 // `spec_text` and any fatal signal met while rendering it kept.
-#include "build/refusal.hpp"
+#include "frontend/refusal.hpp"
 
 #include <string>
 #include <utility>
 
-#include "build/spec_text.hpp"
+#include "text/spec_text.hpp"
 #include "py/owned.hpp"
 
-namespace tarnwick::build {
+namespace tarnwick::frontend {
 namespace {
 
 // Raises `exception` (an instance) again as the current exception.
@@ -40,7 +40,7 @@ std::nullopt_t refuse(std::string_view message) {
 
 std::nullopt_t refuse_quoting(std::string_view before, PyObject* quoted, std::string_view after) {
   py::Owned pending;
-  std::string quote = spec_text(quoted, pending);
+  std::string quote = text::spec_text(quoted, pending);
   if (pending) {
     restore(std::move(pending));
     return std::nullopt;
@@ -62,4 +62,4 @@ std::nullopt_t refuse_not_supported_yet(PyObject* spec, std::string_view forms) 
   return refuse_quoting(spec, text);
 }
 
-}  // namespace tarnwick::build
+}  // namespace tarnwick::frontend

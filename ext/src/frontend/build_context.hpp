@@ -11,7 +11,7 @@
 #include "ir/schema.hpp"
 #include "py/python.hpp"
 
-namespace tarnwick::build {
+namespace tarnwick::frontend {
 
 struct BuildContext {
   ir::ConstantPool pool;
@@ -36,4 +36,4 @@ ir::PoolKey pool_key_of(PyObject* object);
 // relocated and returned.
 ir::Node import_schema(const ir::Schema& schema, BuildContext& context);
 
-}  // namespace tarnwick::build
+}  // namespace tarnwick::frontend

@@ -1,7 +1,7 @@
 // Bounded texts of Python objects for messages. Containers go through one
 // shared `reprlib.Repr` (created on first use) so that a large or deeply
 // nested value is abbreviated before its text is built in full.
-#include "build/spec_text.hpp"
+#include "text/spec_text.hpp"
 
 #include <utility>
 
@@ -10,7 +10,7 @@
 #include "errors/utf8.hpp"
 #include "py/once_cell.hpp"
 
-namespace tarnwick::build {
+namespace tarnwick::text {
 
 namespace {
 
@@ -69,4 +69,4 @@ std::string spec_text(PyObject* spec) {
   return spec_text(spec, discarded);
 }
 
-}  // namespace tarnwick::build
+}  // namespace tarnwick::text

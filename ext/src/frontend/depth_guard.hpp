@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace tarnwick::build {
+namespace tarnwick::frontend {
 
 inline constexpr uint32_t kMaxFrontendDepth = 129;
 
@@ -26,4 +26,4 @@ class DepthGuard {
   bool entered_ = false;
 };
 
-}  // namespace tarnwick::build
+}  // namespace tarnwick::frontend

@@ -7,10 +7,10 @@
 #include <optional>
 #include <string_view>
 
-#include "build/build_context.hpp"
+#include "frontend/build_context.hpp"
 #include "ir/node.hpp"
 
-namespace tarnwick::build {
+namespace tarnwick::frontend {
 
 std::optional<ir::Node> build_argument(PyObject* argument, BuildContext& context);
 
@@ -18,4 +18,4 @@ std::optional<ir::Node> build_argument(PyObject* argument, BuildContext& context
 // quoting the whole `spec` and ending with `hint`.
 PyObject* single_argument(PyObject* spec, PyObject* arguments, std::string_view hint);
 
-}  // namespace tarnwick::build
+}  // namespace tarnwick::frontend

@@ -8,11 +8,11 @@
 
 #include <optional>
 
-#include "build/build_context.hpp"
+#include "frontend/build_context.hpp"
 #include "ir/node.hpp"
 
-namespace tarnwick::build {
+namespace tarnwick::frontend {
 
 std::optional<ir::Node> expand_alias(PyObject* alias, BuildContext& context);
 
-}  // namespace tarnwick::build
+}  // namespace tarnwick::frontend

@@ -1,11 +1,11 @@
 // The per-thread frontend depth counter and its refusal.
-#include "build/depth_guard.hpp"
+#include "frontend/depth_guard.hpp"
 
 #include <string>
 
-#include "build/refusal.hpp"
+#include "frontend/refusal.hpp"
 
-namespace tarnwick::build {
+namespace tarnwick::frontend {
 namespace {
 
 thread_local uint32_t depth = 0;
@@ -36,4 +36,4 @@ DepthGuard::~DepthGuard() {
   if (entered_) --depth;
 }
 
-}  // namespace tarnwick::build
+}  // namespace tarnwick::frontend

@@ -1,17 +1,17 @@
 // Reading `Literal[...]`: refusing arguments that are not constants, then
 // joining the nodes of the others in argument order.
-#include "build/literal.hpp"
+#include "frontend/literal.hpp"
 
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "build/build_node.hpp"
-#include "build/refusal.hpp"
+#include "frontend/build_node.hpp"
+#include "frontend/refusal.hpp"
 #include "ir/constructors.hpp"
 
-namespace tarnwick::build {
+namespace tarnwick::frontend {
 namespace {
 
 constexpr std::string_view kAllowed =
@@ -66,4 +66,4 @@ std::optional<ir::Node> read_literal(PyObject* arguments, BuildContext& context)
   return ir::join(std::move(members), context.definitions);
 }
 
-}  // namespace tarnwick::build
+}  // namespace tarnwick::frontend

@@ -6,12 +6,12 @@
 
 #include <optional>
 
-#include "build/build_context.hpp"
+#include "frontend/build_context.hpp"
 #include "ir/node.hpp"
 
-namespace tarnwick::build {
+namespace tarnwick::frontend {
 
 // `arguments` is the tuple `typing.get_args` returned.
 std::optional<ir::Node> read_literal(PyObject* arguments, BuildContext& context);
 
-}  // namespace tarnwick::build
+}  // namespace tarnwick::frontend

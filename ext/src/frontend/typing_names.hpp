@@ -10,7 +10,7 @@
 
 #include "py/python.hpp"
 
-namespace tarnwick::build {
+namespace tarnwick::frontend {
 
 struct TypingNames {
   // TypeVar, ParamSpec, TypeVarTuple, _SpecialForm: those that exist, in order.
@@ -60,4 +60,4 @@ struct TypingNames {
 // the process.
 const TypingNames* typing_names();
 
-}  // namespace tarnwick::build
+}  // namespace tarnwick::frontend

@@ -9,7 +9,7 @@
 #include "py/owned.hpp"
 #include "py/python.hpp"
 
-namespace tarnwick::build {
+namespace tarnwick::text {
 
 // Both forms expect no exception set on entry and leave none set.
 std::string spec_text(PyObject* spec);
@@ -18,4 +18,4 @@ std::string spec_text(PyObject* spec);
 // kept in `pending` unless `pending` already holds one.
 std::string spec_text(PyObject* spec, py::Owned& pending);
 
-}  // namespace tarnwick::build
+}  // namespace tarnwick::text

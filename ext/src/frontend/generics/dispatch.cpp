@@ -1,16 +1,16 @@
 // The origin dispatch of generic forms, in its fixed order.
-#include "build/generics/dispatch.hpp"
+#include "frontend/generics/dispatch.hpp"
 
 #include <utility>
 #include <vector>
 
-#include "build/generics/arguments.hpp"
-#include "build/literal.hpp"
-#include "build/refusal.hpp"
-#include "build/typing_names.hpp"
+#include "frontend/generics/arguments.hpp"
+#include "frontend/literal.hpp"
+#include "frontend/refusal.hpp"
+#include "frontend/typing_names.hpp"
 #include "ir/constructors.hpp"
 
-namespace tarnwick::build {
+namespace tarnwick::frontend {
 namespace {
 
 PyObject* as_object(PyTypeObject* type) { return reinterpret_cast<PyObject*>(type); }
@@ -67,4 +67,4 @@ std::optional<ir::Node> read_generic(PyObject* spec, PyObject* origin, PyObject*
                         "; supported: list, set, dict, tuple, Union, Optional, Literal, Callable");
 }
 
-}  // namespace tarnwick::build
+}  // namespace tarnwick::frontend

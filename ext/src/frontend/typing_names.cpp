@@ -1,7 +1,7 @@
 // Loading `TypingNames`: the modules are imported in a fixed order (typing,
 // builtins, types, enum, collections.abc); a required entry that fails ends
 // the load with its exception, an optional one that fails is left absent.
-#include "build/typing_names.hpp"
+#include "frontend/typing_names.hpp"
 
 #include <utility>
 
@@ -9,7 +9,7 @@
 #include "py/once_cell.hpp"
 #include "py/owned.hpp"
 
-namespace tarnwick::build {
+namespace tarnwick::frontend {
 namespace {
 
 py::OnceCell<TypingNames> cell;
@@ -120,4 +120,4 @@ bool load(TypingNames& out) {
 
 const TypingNames* typing_names() { return cell.get(load); }
 
-}  // namespace tarnwick::build
+}  // namespace tarnwick::frontend

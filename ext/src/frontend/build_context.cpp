@@ -1,13 +1,13 @@
 // The build context: constants insertion keyed by value or identity, and the
 // import of a sealed schema by relocation.
-#include "build/build_context.hpp"
+#include "frontend/build_context.hpp"
 
 #include <cmath>
 #include <string>
 
 #include "ir/relocate.hpp"
 
-namespace tarnwick::build {
+namespace tarnwick::frontend {
 namespace {
 
 // Reads the value key of exact scalar types; falls back to identity whenever
@@ -60,4 +60,4 @@ ir::Node import_schema(const ir::Schema& schema, BuildContext& context) {
   return ir::relocated(schema.root, pool_map, offset);
 }
 
-}  // namespace tarnwick::build
+}  // namespace tarnwick::frontend

@@ -1,15 +1,15 @@
 // Reading a class, in the fixed order of tests: builtin classes by identity,
 // `object`, the bare Union/Optional special forms, TypedDict, enum,
 // dataclass, named tuple, protocol, and finally the isinstance atom.
-#include "build/classes/read_class.hpp"
+#include "frontend/classes/read_class.hpp"
 
-#include "build/classes/dataclass_probe.hpp"
-#include "build/generics/shapes.hpp"
-#include "build/refusal.hpp"
-#include "build/typing_names.hpp"
+#include "frontend/classes/dataclass_probe.hpp"
+#include "frontend/generics/shapes.hpp"
+#include "frontend/refusal.hpp"
+#include "frontend/typing_names.hpp"
 #include "ir/constructors.hpp"
 
-namespace tarnwick::build {
+namespace tarnwick::frontend {
 namespace {
 
 using ir::Node;
@@ -103,4 +103,4 @@ std::optional<Node> read_class(PyObject* cls, BuildContext& context) {
   return Node::instance(context.insert_constant(cls));
 }
 
-}  // namespace tarnwick::build
+}  // namespace tarnwick::frontend

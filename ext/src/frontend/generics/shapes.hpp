@@ -9,9 +9,9 @@
 
 #include "ir/node.hpp"
 
-namespace tarnwick::build {
+namespace tarnwick::frontend {
 
 ir::Node sequence_node(bool is_tuple, std::vector<ir::Node> prefix, std::optional<ir::Node> tail);
 ir::Node set_node(bool is_frozen, ir::Node element);
 
-}  // namespace tarnwick::build
+}  // namespace tarnwick::frontend

@@ -5,9 +5,9 @@
 
 #include "py/python.hpp"
 
-namespace tarnwick::build {
+namespace tarnwick::frontend {
 
 // 1 if `cls` is a dataclass, 0 if not, -1 with the exception set.
 int is_dataclass(PyObject* cls);
 
-}  // namespace tarnwick::build
+}  // namespace tarnwick::frontend

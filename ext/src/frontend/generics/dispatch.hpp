@@ -6,13 +6,13 @@
 
 #include <optional>
 
-#include "build/build_context.hpp"
+#include "frontend/build_context.hpp"
 #include "ir/node.hpp"
 
-namespace tarnwick::build {
+namespace tarnwick::frontend {
 
 // `origin` and `arguments` (a tuple) come from typing.get_origin/get_args.
 std::optional<ir::Node> read_generic(PyObject* spec, PyObject* origin, PyObject* arguments,
                                      BuildContext& context);
 
-}  // namespace tarnwick::build
+}  // namespace tarnwick::frontend

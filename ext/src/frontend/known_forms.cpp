@@ -38,6 +38,17 @@ bool read_slots(PyObject* spec, const TypingNames& names, py::Owned& origin, py:
   return bool(origin);
 }
 
+// `dict[key]` as a strong reference, or null (an error left set).
+py::Owned dict_item(PyObject* dict, PyObject* key) {
+#if PY_VERSION_HEX >= 0x030D0000
+  PyObject* value = nullptr;
+  PyDict_GetItemRef(dict, key, &value);
+  return py::Owned::steal(value);
+#else
+  return py::Owned::borrow(PyDict_GetItemWithError(dict, key));
+#endif
+}
+
 // `__origin__` and `__args__` from the instance dict of one of typing's
 // aliases; false with no error when the dict holds `__metadata__` or lacks
 // either entry.
@@ -51,14 +62,12 @@ bool read_alias_dict(PyObject* spec, const TypingNames& names, py::Owned& origin
     PyErr_Clear();
     return false;
   }
-  PyObject* found_origin = PyDict_GetItemWithError(dict.get(), names.origin_name);
-  PyObject* found_arguments = found_origin ? PyDict_GetItemWithError(dict.get(), names.args_name) : nullptr;
-  if (!found_arguments || !PyTuple_Check(found_arguments)) {
+  origin = dict_item(dict.get(), names.origin_name);
+  arguments = origin ? dict_item(dict.get(), names.args_name) : py::Owned();
+  if (!arguments || !PyTuple_Check(arguments.get())) {
     PyErr_Clear();
     return false;
   }
-  origin = py::Owned::borrow(found_origin);
-  arguments = py::Owned::borrow(found_arguments);
   return true;
 }
 

@@ -10,20 +10,17 @@
 namespace tarnwick::frontend {
 namespace {
 
-// A slot remembers the last name object that hashed there and its text. The
-// object is only a hint (it may be gone and its address reused): a hit needs
-// the text to equal the name's encoding too, so a stale slot is harmless.
-struct CachedName {
-  const void* name = nullptr;
-  ir::Text text;
-};
+// A text is remembered in one of two slots chosen by the address of the name
+// object it was read from. The address is only a hint (the object may be gone
+// and its address reused): a hit needs the text to equal the name's encoding
+// too, so a stale or colliding slot only costs a miss. Two ways keep a
+// record's names from evicting each other.
+constexpr size_t kCacheSlots = 1024;
+thread_local std::array<ir::Text, kCacheSlots> name_cache;
 
-constexpr size_t kCacheSlots = 256;
-thread_local std::array<CachedName, kCacheSlots> name_cache;
-
-size_t slot_of(const void* name) {
+size_t slot_of(const PyObject* name) {
   auto bits = reinterpret_cast<uintptr_t>(name);
-  return (bits >> 4 ^ bits >> 12) & (kCacheSlots - 1);
+  return (bits >> 4 ^ bits >> 14) & (kCacheSlots - 1);
 }
 
 }  // namespace
@@ -40,12 +37,14 @@ std::optional<std::string_view> field_name_text(PyObject* name) {
 }
 
 ir::Text field_text(PyObject* name, std::string_view utf8) {
-  CachedName& slot = name_cache[slot_of(name)];
-  if (slot.name == name && ir::view(slot.text) == utf8) return slot.text;
-  ir::Text text = ir::make_text(utf8);
-  slot.name = name;
-  slot.text = text;
-  return text;
+  size_t first = slot_of(name);
+  for (size_t way : {first, first ^ 1}) {
+    ir::Text& slot = name_cache[way];
+    if (slot && ir::view(slot) == utf8) return slot;
+  }
+  ir::Text& victim = name_cache[name_cache[first] ? first ^ 1 : first];
+  victim = ir::make_text(utf8);
+  return victim;
 }
 
 ir::Field make_field(PyObject* name, std::string_view utf8, ir::Node node, bool required) {

@@ -154,7 +154,7 @@ class Renderer {
 
   std::string union_of(std::span<const Node> members, unsigned depth) {
     std::vector<std::string> texts = render_all(members, depth + 1);
-    sort_literal_run(members, texts);
+    if (depth + 1 <= kMaxDepth) sort_literal_run(members, texts);  // past the cap each text is "<...>"
     return joined(texts, " | ");
   }
 

@@ -42,7 +42,9 @@ bool is_builtin_container(PyObject* spec) {
 PyObject* abbreviated_repr(PyObject* spec) {
   PyObject** repr = shared_repr.get(make_shared_repr);
   if (!repr) return nullptr;
-  return PyObject_CallMethod(*repr, "repr", "O", spec);
+  py::Owned method = py::Owned::steal(PyUnicode_FromString("repr"));
+  if (!method) return nullptr;
+  return PyObject_CallMethodOneArg(*repr, method.get(), spec);  // a tuple stays one argument
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 and every explanation names at least one violation with a known code."""
 
 import enum
-from typing import Literal
+from typing import Annotated, Literal
+
+import annotated_types as at
 
 from hypothesis import given, settings
 from hypothesis import strategies as st
@@ -40,6 +42,23 @@ VALIDATORS = [t.Validator(schema) for schema in [
     t.union(t.complement(str), Literal["a"]),
     t.anything,
     t.nothing,
+    list[int],
+    list[int | str],
+    [int, str],
+    tuple[int, ...],
+    tuple[int, str],
+    set[int],
+    frozenset[int | str],
+    dict[str, int],
+    dict[int, list[str]],
+    {"a": int, "b?": str},
+    {"a": int, str: int},
+    list[dict[str, int]] | dict[str, list[int]],
+    t.recursive(lambda s: list[s] | int),
+    t.intersection(list[int], t.complement([int, int])),
+    Annotated[int, at.Gt(0), at.MultipleOf(2)],
+    Annotated[str, at.MinLen(1), at.MaxLen(3)],
+    Annotated[list[int], at.MaxLen(2)],
 ]]
 
 scalars = st.one_of(

@@ -90,12 +90,13 @@ int decide_by_counting(WalkContext& context, const Node& dict, PyObject* object,
   for (size_t i = 0; i < fields.size(); ++i) {
     py::Owned fresh;
     PyObject* name = names.name(i, fresh);
-    if (!name) return -1;
+    if (!name) return context.fold_exception() ? 0 : -1;
     py::Owned item;
     int present = dict_lookup(object, name, item);
     if (present < 0) {
-      PyErr_Clear();
-      return -1;
+      // A stored key's __eq__ raised: the entry-driven strategy, which needs
+      // no lookup, decides instead; a fatal signal still ends the walk.
+      return context.fold_exception() ? 0 : -1;
     }
     if (!present) {
       if (fields[i].required) return 0;

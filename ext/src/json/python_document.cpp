@@ -3,8 +3,6 @@
 
 #include <new>
 
-#include "json/json_input.hpp"
-#include "json/json_invalid.hpp"
 #include "json/position.hpp"
 #include "json/python_builder.hpp"
 #include "json/scanner.hpp"
@@ -36,25 +34,6 @@ PythonDocument parse_to_python(std::string_view bytes) noexcept {
     PyErr_NoMemory();
   }
   return document;
-}
-
-PyObject* load_python(PyObject* data) {
-  const JsonInput input = read_json_input(data);
-  switch (input.status) {
-    case JsonInput::Status::kRefused:
-      PyErr_SetString(PyExc_TypeError, kRefusedInputMessage);
-      return nullptr;
-    case JsonInput::Status::kError:
-      return nullptr;
-    case JsonInput::Status::kUndecodable:
-      raise_json_invalid(kLoneSurrogateMessage);
-      return nullptr;
-    case JsonInput::Status::kBytes:
-      break;
-  }
-  PythonDocument document = parse_to_python(input.bytes);
-  if (!document.invalid.empty()) raise_json_invalid(document.invalid);
-  return document.value.release();
 }
 
 }  // namespace tarnwick::json

@@ -22,12 +22,6 @@ struct PythonDocument {
 // `bytes` is any byte string. Never throws.
 PythonDocument parse_to_python(std::string_view bytes) noexcept;
 
-// The Python object a raising JSON entry point parses from its `data`
-// argument: a new reference, or null with TypeError for an argument that is
-// neither str nor bytes, ValidationError ("json_invalid") for an undecodable
-// or invalid document, or the interpreter's own failure.
-PyObject* load_python(PyObject* data);
-
 // "<message> at line L column C" for a scan that stopped with a syntax error.
 std::string invalid_text(std::string_view bytes, const ScanResult& result);
 

@@ -41,6 +41,9 @@ void check(bool condition, const char* what) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // Python objects in malloc'd memory, where LeakSanitizer can see the
+  // references between them (it does not scan the small-object arenas).
+  setenv("PYTHONMALLOC", "malloc", 1);
   Py_InitializeEx(0);
   check(PyRun_SimpleString("import sys; sys.set_int_max_str_digits(640)") == 0, "digit limit set");
   return 0;

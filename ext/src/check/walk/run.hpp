@@ -1,0 +1,38 @@
+// Running the walk on a schema's root: the one internal entry every checking
+// method goes through, for any value kind. The caller supplies the filled
+// precompute (null when there is none, as for a relation query's combined
+// schema) and gets the answer and, for collecting modes, the violations.
+#pragma once
+
+#include <vector>
+
+#include "check/walk/walk.hpp"
+#include "errors/fatal.hpp"
+
+namespace tarnwick::check {
+
+struct WalkOutcome {
+  // 1 a member, 0 not a member, -1 a fatal exception was raised (now set as
+  // the current Python error; the violations are discarded).
+  int member = 0;
+  std::vector<errors::Violation> violations;
+};
+
+void restore_exception(py::Owned exception);
+
+template <typename Value>
+WalkOutcome run_walk(const ir::Schema& schema, const Precompute* precompute, const Value& value, WalkMode mode) {
+  WalkOutcome outcome;
+  WalkContext context(schema, precompute, mode, &outcome.violations);
+  bool member = context.check(schema.root, value);
+  if (context.pending_error) {
+    restore_exception(std::move(context.pending_error));
+    outcome.violations.clear();
+    outcome.member = -1;
+    return outcome;
+  }
+  outcome.member = member ? 1 : 0;
+  return outcome;
+}
+
+}  // namespace tarnwick::check

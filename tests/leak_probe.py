@@ -127,7 +127,19 @@ def measure(operation, calls: int, rounds: int) -> dict:
     }
 
 
+def heap_is_measurable() -> bool:
+    # Under a sanitizer's allocator the count does not move.
+    before = heap_in_use()
+    block = bytearray(1 << 20)
+    grown = heap_in_use() - before >= len(block)
+    del block
+    return grown
+
+
 def main() -> None:
+    if not heap_is_measurable():
+        print(json.dumps({"unmeasurable": True}))
+        return
     calls, rounds = int(sys.argv[1]), int(sys.argv[2])
     names = sys.argv[3:] or list(OPERATIONS)
     for name in names:

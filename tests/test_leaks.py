@@ -23,19 +23,22 @@ ROUNDS = 3
 HEAP_SLACK = 8 * CALLS
 
 
-def run_probe(*operations: str) -> list[dict]:
+def run_probe_script(script: Path) -> list[dict]:
     env = dict(os.environ, PYTHONMALLOC="malloc")
     done = subprocess.run(
-        [sys.executable, str(PROBE), str(CALLS), str(ROUNDS), *operations],
+        [sys.executable, str(script), str(CALLS), str(ROUNDS)],
         env=env, capture_output=True, text=True, timeout=600,
     )
     assert done.returncode == 0, done.stderr
-    return [json.loads(line) for line in done.stdout.splitlines()]
+    rows = [json.loads(line) for line in done.stdout.splitlines()]
+    if rows and rows[0].get("unmeasurable"):
+        pytest.skip("the allocator in use does not report its heap (a sanitizer run)")
+    return rows
 
 
 @pytest.fixture(scope="module")
 def measurements() -> dict[str, dict]:
-    return {row["operation"]: row for row in run_probe()}
+    return {row["operation"]: row for row in run_probe_script(PROBE)}
 
 
 def test_every_public_call_is_flat(measurements):
@@ -58,9 +61,5 @@ def test_the_probe_sees_a_real_leak(tmp_path):
         "leak_probe.OPERATIONS = {'leak': lambda: kept.append([0])}\n"
         "leak_probe.main()\n"
     )
-    env = dict(os.environ, PYTHONMALLOC="malloc")
-    done = subprocess.run([sys.executable, str(script), str(CALLS), str(ROUNDS)],
-                          env=env, capture_output=True, text=True, timeout=120)
-    assert done.returncode == 0, done.stderr
-    row = json.loads(done.stdout)
+    (row,) = run_probe_script(script)
     assert row["heap_per_round"] > HEAP_SLACK and row["objects_per_round"] >= CALLS // 2

@@ -312,3 +312,21 @@ def test_a_copy_fills_its_own_precompute():
     v = Validator(Literal["a", "b"])
     assert v.is_valid("a")
     assert copy.copy(v).is_valid("a") and not copy.deepcopy(v).is_valid("c")
+
+
+def test_a_raised_error_builds_each_attribute_on_first_access():
+    import json
+
+    err = failure(Validator(dict[int, str]), {10**30: 1, 2: None})
+    assert set(err.__dict__) == {"_failures"}
+    assert err.code == "string_type"
+    assert set(err.__dict__) == {"_failures", "code"}
+    assert err.path == (10**30,) and "path" in err.__dict__ and "errors" not in err.__dict__
+    assert err.errors[1]["path"] == (2,)
+    assert json.loads(json.dumps(err.errors))[0]["path"] == [10**30]
+    assert (err.code, err.path, err.message) == (
+        err.errors[0]["code"], err.errors[0]["path"], err.errors[0]["message"],
+    )
+    fresh = failure(Validator(int), "x")
+    del fresh._failures
+    assert fresh.code == "" and fresh.errors == ()

@@ -15,8 +15,16 @@ std::shared_ptr<const CompiledPattern> compile_pattern(std::string_view pattern_
   return std::make_shared<const CompiledPattern>(CompiledPattern{std::move(compiled).value()});
 }
 
-bool pattern_matches(const CompiledPattern& pattern, std::string_view text) noexcept {
-  return pattern.matcher.matches(text);
+std::optional<bool> pattern_matches(const CompiledPattern& pattern, std::string_view text) noexcept {
+  switch (pattern.matcher.matches(text)) {
+    case regex::Outcome::Match:
+      return true;
+    case regex::Outcome::NoMatch:
+      return false;
+    case regex::Outcome::OutOfMemory:
+      break;
+  }
+  return std::nullopt;
 }
 
 }  // namespace tarnwick::check

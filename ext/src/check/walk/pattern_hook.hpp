@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace tarnwick::check {
@@ -15,7 +16,8 @@ struct CompiledPattern;
 // Null when the pattern does not compile.
 std::shared_ptr<const CompiledPattern> compile_pattern(std::string_view pattern_text);
 
-// Whether the whole UTF-8 `text` matches.
-bool pattern_matches(const CompiledPattern& pattern, std::string_view text) noexcept;
+// Whether the whole UTF-8 `text` matches; nullopt when the engine ran out of
+// memory deciding it.
+std::optional<bool> pattern_matches(const CompiledPattern& pattern, std::string_view text) noexcept;
 
 }  // namespace tarnwick::check

@@ -149,7 +149,14 @@ bool pattern_holds(WalkContext& context, const Constraint& constraint, PyObject*
         on_the_spot = compile_pattern(ir::view(constraint.pattern));
         compiled = on_the_spot.get();
       }
-      holds = compiled && pattern_matches(*compiled, std::string_view(text, size_t(size)));
+      std::optional<bool> matched =
+          compiled ? pattern_matches(*compiled, std::string_view(text, size_t(size))) : std::optional<bool>(false);
+      if (!matched) {
+        PyErr_NoMemory();  // fatal: the walk stops and the entry point raises it
+        context.fold_exception();
+        return false;
+      }
+      holds = *matched;
     }
   }
   if (!holds && context.recording())

@@ -22,31 +22,31 @@ Node substituted(const Node& node, PlaceholderId id, DefinitionIndex target) {
   return result ? std::move(*result) : node;
 }
 
-struct ContractivityCheck {
-  DefinitionIndex target;
-  std::span<const Node> definitions;
-  std::vector<DefinitionIndex> path;
-
-  bool reaches(const Node& node, bool guarded) {
-    if (node.kind() == NodeKind::BackEdge) {
-      if (guarded) return false;
-      DefinitionIndex i = node.index();
+// True when `body` reaches BackEdge(target) outside every structural
+// constructor, following unguarded back edges into the definitions. A
+// structural node guards its whole subtree, so the search never enters one;
+// each definition is entered at most once, so the cost is linear in the
+// distinct definitions and the native stack stays flat however they chain.
+bool reaches_unguarded(const Node& body, DefinitionIndex target, std::span<const Node> definitions) {
+  std::vector<const Node*> pending{&body};
+  std::vector<bool> entered(definitions.size(), false);
+  while (!pending.empty()) {
+    const Node* node = pending.back();
+    pending.pop_back();
+    if (node->kind() == NodeKind::BackEdge) {
+      DefinitionIndex i = node->index();
       if (i == target) return true;
-      if (std::find(path.begin(), path.end(), i) != path.end()) return false;
-      if (i >= definitions.size()) return false;
-      path.push_back(i);
-      bool found = reaches(definitions[i], false);
-      path.pop_back();
-      return found;
+      if (i < definitions.size() && !entered[i]) {
+        entered[i] = true;
+        pending.push_back(&definitions[i]);
+      }
+      continue;
     }
-    bool child_guarded = guarded || is_structural(node.kind());
-    bool found = false;
-    for_each_child(node, [&](const Node& child) {
-      if (!found) found = reaches(child, child_guarded);
-    });
-    return found;
+    if (is_structural(node->kind())) continue;
+    for_each_child(*node, [&](const Node& child) { pending.push_back(&child); });
   }
-};
+  return false;
+}
 
 }  // namespace
 
@@ -74,8 +74,7 @@ std::optional<Node> substitute(const Node& node, PlaceholderId id, DefinitionInd
 }
 
 bool is_contractive(const Node& body, DefinitionIndex target, std::span<const Node> definitions) {
-  ContractivityCheck check{target, definitions, {}};
-  return !check.reaches(body, false);
+  return !reaches_unguarded(body, target, definitions);
 }
 
 std::optional<Node> tie(std::vector<Node>& definitions, PlaceholderId id, Node body) {

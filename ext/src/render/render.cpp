@@ -164,7 +164,7 @@ class Renderer {
   // as a call to `union` instead, which reads back as the same union.
   std::string union_of(std::span<const Node> members, unsigned depth) {
     std::vector<std::string> texts = render_all(members, depth + 1);
-    sort_literal_run(members, texts);
+    if (depth + 1 <= kMaxDepth) sort_literal_run(members, texts);  // past the cap each text is "<...>"
     if (std::any_of(members.begin(), members.end(), prints_as_container_literal))
       return call_text("union", texts);
     return joined(texts, " | ");

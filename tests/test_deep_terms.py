@@ -1,0 +1,92 @@
+"""Terms at the size bounds on a small native stack: building, tying, sealing,
+rendering, hashing and comparing them must all finish on a thread with a
+256 KiB stack. Each case runs in a child interpreter, so a stack overflow is
+a failed test instead of a crashed test run."""
+
+import subprocess
+import sys
+import textwrap
+
+import pytest
+
+SMALL_STACK = 256 * 1024
+
+# Runs `main()` of the case on a thread with a small stack and prints "done"
+# after it returned without raising.
+HARNESS = """
+import sys, threading
+import tarnwick
+from tarnwick import Validator, complement, intersection, recursive, union
+
+{body}
+
+outcome = []
+def run():
+    main()
+    outcome.append("done")
+threading.stack_size({stack})
+thread = threading.Thread(target=run)
+thread.start()
+thread.join()
+print(outcome[0] if outcome else "main raised")
+"""
+
+CHAIN = """
+def wrapped(node, layers):
+    for _ in range(layers):
+        node = complement(intersection(int, node))
+    return node
+
+def chain(count, layers, innermost):
+    v = Validator(innermost)
+    for _ in range(count):
+        v = recursive(lambda X, previous=v: wrapped(previous, layers))
+    return v
+"""
+
+CASES = {
+    # 127 definitions, each a 124-level body that names the previous one:
+    # the tie checks each body through every definition below it.
+    "chained definitions": CHAIN
+    + """
+def main():
+    v = chain(127, 62, int)
+    w = Validator(v)
+    assert v == w and hash(v) == hash(w)
+    assert "<...>" in repr(v)
+    assert complement(v) != v
+    union(v, None)
+    intersection(v, str)
+""",
+    # The deepest single tree the bounds admit (128 levels), built, compared,
+    # rendered, re-imported, and refused one level deeper.
+    "deepest tree": """
+def deepest():
+    node = Validator(int)
+    for k in range(63):
+        node = complement(intersection(tarnwick.Validator(str) | k, node))
+    return node
+
+def main():
+    v, w = deepest(), deepest()
+    assert v == w and hash(v) == hash(w)
+    assert repr(v).count("complement(") == 63
+    assert Validator(v) == v
+    try:
+        intersection(v, w, bytes)
+    except ValueError as error:
+        assert "reaches 129 levels" in str(error)
+    else:
+        raise AssertionError("a tree one level past the bound was accepted")
+""",
+}
+
+
+@pytest.mark.parametrize("name", sorted(CASES))
+def test_finishes_on_a_small_stack(name):
+    script = HARNESS.format(body=textwrap.dedent(CASES[name]), stack=SMALL_STACK)
+    completed = subprocess.run(
+        [sys.executable, "-c", script], capture_output=True, text=True, timeout=120
+    )
+    assert completed.returncode == 0, completed.stderr[-2000:]
+    assert completed.stdout.strip() == "done", completed.stderr[-2000:]

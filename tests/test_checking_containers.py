@@ -299,3 +299,14 @@ def test_deep_values_hit_the_guards_not_the_native_stack():
     assert not deep.is_valid(nested(600))
     err = failure(deep, nested(600))
     assert (err.code, err.expected) == ("recursion_limit", "at most 512 levels of nesting")
+
+
+def test_an_intersection_explains_independent_failures_inside_the_value():
+    both = t.intersection({"a": int, str: t.anything}, {"b": str, str: t.anything})
+    assert reported(both, {"a": "x", "b": 1}) == [
+        ("int_type", ("a",), "int", "'x'"),
+        ("string_type", ("b",), "str", "1"),
+    ]
+    assert len(reported(both, {"a": "x", "b": 1}, fail_fast=True)) == 1
+    # A member rejecting the value as a whole ends the explanation.
+    assert reported(both, [1]) == [("dict_type", (), "dict", "[1]")]

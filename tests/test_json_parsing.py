@@ -226,21 +226,30 @@ def json_verdict(data):
         return None
 
 
-def outside_the_shared_grammar(value, depth=0):
-    """Whether json.loads' value holds what only its wider grammar reads: a
-    non-finite float (NaN, Infinity, an overflowing real), a lone surrogate
-    from an escape, or nesting past 200."""
-    if depth > 200:
-        return True
-    if isinstance(value, float):
-        return not math.isfinite(value)
-    if isinstance(value, str):
-        return any(0xD800 <= ord(c) <= 0xDFFF for c in value)
-    if isinstance(value, list):
-        return any(outside_the_shared_grammar(v, depth + 1) for v in value)
-    if isinstance(value, dict):
-        return any(outside_the_shared_grammar(k) or outside_the_shared_grammar(v, depth + 1) for k, v in value.items())
-    return False
+class Pairs(list):
+    """An object's pairs, repeated keys included."""
+
+
+def outside_the_shared_grammar(text):
+    """Whether json.loads reads something in `text` only its wider grammar
+    has: a non-finite float (NaN, Infinity, an overflowing real), a lone
+    surrogate from an escape, or nesting past 200. Objects are read as their
+    pairs, so a value that a repeated key later replaces still counts."""
+
+    def outside(value, depth):
+        if depth > 200:
+            return True
+        if isinstance(value, float):
+            return not math.isfinite(value)
+        if isinstance(value, str):
+            return any(0xD800 <= ord(c) <= 0xDFFF for c in value)
+        if isinstance(value, Pairs):
+            return any(outside(k, depth) or outside(v, depth + 1) for k, v in value)
+        if isinstance(value, list):
+            return any(outside(v, depth + 1) for v in value)
+        return False
+
+    return outside(json.loads(text, object_pairs_hook=Pairs), 0)
 
 
 edits = st.lists(
@@ -271,6 +280,6 @@ def test_edited_documents_get_the_verdict_json_loads_gives(value, changes):
     if expected is None:
         assert parsed is None
     elif parsed is None:
-        assert outside_the_shared_grammar(expected[0])
+        assert outside_the_shared_grammar(data.decode("utf-8"))
     else:
         assert same_value(parsed[0], expected[0])

@@ -256,7 +256,10 @@ PyObject* create_validator(ir::Schema schema) {
 
 const check::Precompute* precompute_of(PyObject* validator) {
   ValidatorObject* object = as_validator(validator);
-  return object->precompute.get([&](check::Precompute& tables) { return tables.fill(object->schema); });
+  // No C++ exception may leave the cell's initialiser (the cell would stay locked).
+  return object->precompute.get([&](check::Precompute& tables) {
+    return py::no_exceptions([&] { return tables.fill(object->schema); }, false);
+  });
 }
 
 PyObject* seal_into_validator(frontend::BuildContext&& context, ir::Node root) {

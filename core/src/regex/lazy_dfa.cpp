@@ -174,7 +174,7 @@ LazyDfa::LazyDfa(const Nfa& nfa, bool anchored, std::size_t cache_limit) {
   ByteClasses classes = ByteClasses::of(nfa);
   unicode_words_ = nfa.uses(Look::WordUnicode) || nfa.uses(Look::NotWordUnicode);
   std::uint32_t facts = unicode_words_ ? kWordFacts : 1;
-  for (unsigned b = 0; b < 256; ++b) column_[b] = static_cast<std::uint16_t>(classes.map[b] * facts);
+  for (unsigned b = 0; b < 256; ++b) offset_[b] = static_cast<std::uint16_t>(classes.map[b] * facts * sizeof(Slot));
   builder_ = std::make_unique<Builder>(nfa, anchored, cache_limit, classes, unicode_words_);
   eoi_column_ = builder_->eoi_column();
   start_ = builder_->start();
@@ -191,13 +191,23 @@ std::optional<bool> LazyDfa::matches(std::string_view text) const noexcept {
   return unicode_words_ ? matches_code_points(text) : matches_bytes(text);
 }
 
+namespace {
+
+// The slot at `offset` bytes into `row`: one load with base and index, the
+// only work on the chain from one byte's state to the next.
+const LazyDfa::Slot& slot_at(const LazyDfa::Slot* row, std::uint32_t offset) {
+  return *reinterpret_cast<const LazyDfa::Slot*>(reinterpret_cast<const char*>(row) + offset);
+}
+
+}  // namespace
+
 std::optional<bool> LazyDfa::matches_bytes(std::string_view text) const noexcept {
   const Slot* row = start_;
   for (char c : text) {
-    std::uint32_t column = column_[static_cast<std::uint8_t>(c)];
-    std::uintptr_t to = row[column].load(std::memory_order_acquire);
+    std::uint32_t offset = offset_[static_cast<std::uint8_t>(c)];
+    std::uintptr_t to = slot_at(row, offset).load(std::memory_order_acquire);
     if (to < kFirstRow) {
-      if (to == kUnknown) to = builder_->fill(row, column, full_);
+      if (to == kUnknown) to = builder_->fill(row, offset / sizeof(Slot), full_);
       if (to == kMatch) return true;
       if (to == kDead) return false;
       if (to == kGaveUp) return std::nullopt;
@@ -230,7 +240,7 @@ std::optional<bool> LazyDfa::matches_code_points(std::string_view text) const no
       }
       if (i + 1 == word_end) facts |= kEndsWord;
     }
-    std::uint32_t column = column_[byte] + facts;
+    std::uint32_t column = offset_[byte] / sizeof(Slot) + facts;
     std::uintptr_t to = row[column].load(std::memory_order_acquire);
     if (to < kFirstRow) {
       if (to == kUnknown) to = builder_->fill(row, column, full_);

@@ -62,7 +62,7 @@ class LazyDfa {
   // The successor in `column` of `row`, computing and caching it if unknown.
   std::uintptr_t next(const Slot* row, std::uint32_t column) const noexcept;
 
-  std::array<std::uint16_t, 256> column_{};  // byte -> first column of its class
+  std::array<std::uint16_t, 256> offset_{};  // byte -> its class's first slot, in bytes into a row
   std::uint32_t eoi_column_ = 0;
   bool unicode_words_ = false;
   const Slot* start_ = nullptr;

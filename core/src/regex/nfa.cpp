@@ -141,7 +141,7 @@ class Compiler {
     std::uint32_t shared = trie.rank[node];
     if (emitted_[shared] != Nfa::kFail) return emitted_[shared];
     std::size_t base = pending_.size();
-    for (const Utf8Trie::Edge& edge : trie.nodes[node]) {
+    for (const Utf8Trie::Edge& edge : trie.edges_of(node)) {
       std::uint32_t target = edge.child == Utf8Trie::kLeaf ? next : compile_trie_node(trie, edge.child, next);
       pending_.push_back({edge.lo, edge.hi, target});
     }

@@ -2,7 +2,7 @@
 #include "regex/utf8_trie.hpp"
 
 #include <algorithm>
-#include <map>
+#include <array>
 #include <mutex>
 #include <unordered_map>
 
@@ -11,24 +11,75 @@
 namespace tarnwick::regex {
 namespace {
 
-// Sequences arrive in code-point order, in which the encodings ascend, so a
-// prefix shared with earlier sequences always ends in a node's last edge.
-void insert(std::vector<std::vector<Utf8Trie::Edge>>& nodes, const ByteRangeSeq& seq) {
-  std::uint32_t node = 0;
-  for (std::size_t i = 0; i + 1 < seq.length; ++i) {
-    std::vector<Utf8Trie::Edge>& edges = nodes[node];
-    if (!edges.empty() && edges.back().lo == seq.lo[i] && edges.back().hi == seq.hi[i] &&
-        edges.back().child != Utf8Trie::kLeaf) {
-      node = edges.back().child;
-      continue;
+// Builds the trie from sequences in code-point order, in which the encodings
+// ascend: a prefix shared with earlier sequences always ends in the last edge
+// of a node, so only the nodes on the path of the last sequence can still
+// gain edges. Their edges wait in one buffer per depth; a node's edges move
+// to the flat list when a sequence leaves its subtree for good.
+class TrieBuilder {
+ public:
+  explicit TrieBuilder(Utf8Trie& trie) : trie_(trie) { trie_.edges_of_node.resize(1); }
+
+  void insert(const ByteRangeSeq& seq) {
+    std::size_t depth = 0;
+    while (depth + 1 < seq.length && continues(depth, seq)) ++depth;
+    close_below(depth + 1);
+    for (; depth + 1 < seq.length; ++depth) {
+      auto child = static_cast<std::uint32_t>(trie_.edges_of_node.size());
+      trie_.edges_of_node.emplace_back();
+      open_[depth].push_back({seq.lo[depth], seq.hi[depth], child});
+      open_node_[depth + 1] = child;
     }
-    auto child = static_cast<std::uint32_t>(nodes.size());
-    edges.push_back({seq.lo[i], seq.hi[i], child});
-    nodes.emplace_back();
-    node = child;
+    open_[depth].push_back({seq.lo[depth], seq.hi[depth], Utf8Trie::kLeaf});
+    open_depth_ = depth + 1;
   }
-  nodes[node].push_back({seq.lo[seq.length - 1], seq.hi[seq.length - 1], Utf8Trie::kLeaf});
-}
+
+  void finish() { close_below(0); }
+
+ private:
+  bool continues(std::size_t depth, const ByteRangeSeq& seq) const {
+    if (depth >= open_depth_ || open_[depth].empty()) return false;
+    const Utf8Trie::Edge& last = open_[depth].back();
+    return last.lo == seq.lo[depth] && last.hi == seq.hi[depth] && last.child != Utf8Trie::kLeaf;
+  }
+
+  void close_below(std::size_t depth) {
+    for (std::size_t d = open_depth_; d-- > depth;) {
+      Utf8Trie::Span& span = trie_.edges_of_node[open_node_[d]];
+      span.begin = static_cast<std::uint32_t>(trie_.edges.size());
+      trie_.edges.insert(trie_.edges.end(), open_[d].begin(), open_[d].end());
+      span.end = static_cast<std::uint32_t>(trie_.edges.size());
+      open_[d].clear();
+    }
+    open_depth_ = std::min(open_depth_, depth);
+  }
+
+  Utf8Trie& trie_;
+  std::array<std::vector<Utf8Trie::Edge>, 4> open_;
+  std::array<std::uint32_t, 4> open_node_{};  // open_node_[0] is the root
+  std::size_t open_depth_ = 1;
+};
+
+// The edges of a node with each child replaced by its group: equal keys,
+// equal groups.
+struct GroupKey {
+  const std::uint64_t* data;
+  std::size_t size;
+};
+
+struct GroupKeyHash {
+  std::size_t operator()(const GroupKey& key) const noexcept {
+    std::uint64_t h = 1469598103934665603ull;
+    for (std::size_t i = 0; i < key.size; ++i) h = (h ^ key.data[i] ^ (key.data[i] >> 32)) * 1099511628211ull;
+    return static_cast<std::size_t>(h);
+  }
+};
+
+struct GroupKeyEqual {
+  bool operator()(const GroupKey& a, const GroupKey& b) const noexcept {
+    return std::equal(a.data, a.data + a.size, b.data, b.data + b.size);
+  }
+};
 
 struct RangesHash {
   std::size_t operator()(const std::vector<ClassRange>& ranges) const noexcept {
@@ -78,28 +129,32 @@ constexpr std::size_t kCachedFromRanges = 8;
 Utf8Trie::Utf8Trie(const RangeSet& set) {
   std::vector<ByteRangeSeq> sequences;
   for (const ClassRange& r : set.ranges()) utf8_sequences(r.lo, r.hi, sequences);
-  for (const ByteRangeSeq& seq : sequences) insert(nodes, seq);
+  TrieBuilder builder(*this);
+  for (const ByteRangeSeq& seq : sequences) builder.insert(seq);
+  builder.finish();
   // Children are made after their parents, so a backward pass sees every
   // child's group before the parent's.
-  rank.assign(nodes.size(), 0);
-  std::map<std::vector<std::uint64_t>, std::uint32_t> groups;
-  std::vector<std::uint64_t> key;
-  for (std::size_t n = nodes.size(); n-- > 0;) {
-    key.clear();
-    for (const Edge& e : nodes[n]) {
+  std::size_t count = edges_of_node.size();
+  rank.assign(count, 0);
+  std::vector<std::uint64_t> keys(edges.size());
+  std::unordered_map<GroupKey, std::uint32_t, GroupKeyHash, GroupKeyEqual> groups;
+  groups.reserve(count);
+  for (std::size_t n = count; n-- > 0;) {
+    const Span& span = edges_of_node[n];
+    for (std::uint32_t i = span.begin; i < span.end; ++i) {
+      const Edge& e = edges[i];
       std::uint32_t child = e.child == kLeaf ? kLeaf : rank[e.child];
-      key.push_back(std::uint64_t{e.lo} << 40 | std::uint64_t{e.hi} << 32 | child);
+      keys[i] = std::uint64_t{e.lo} << 40 | std::uint64_t{e.hi} << 32 | child;
     }
-    auto [it, fresh] = groups.try_emplace(key, group_count);
+    auto [it, fresh] = groups.try_emplace(GroupKey{keys.data() + span.begin, span.end - span.begin}, group_count);
     if (fresh) ++group_count;
     rank[n] = it->second;
   }
 }
 
 std::size_t Utf8Trie::bytes() const {
-  std::size_t total = sizeof(Utf8Trie) + rank.size() * sizeof(std::uint32_t);
-  for (const std::vector<Edge>& edges : nodes) total += sizeof(edges) + edges.size() * sizeof(Edge);
-  return total;
+  return sizeof(Utf8Trie) + edges.size() * sizeof(Edge) + edges_of_node.size() * sizeof(Span) +
+         rank.size() * sizeof(std::uint32_t);
 }
 
 std::shared_ptr<const Utf8Trie> utf8_trie_of(const RangeSet& set) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "regex/range_set.hpp"
@@ -22,11 +23,20 @@ struct Utf8Trie {
     std::uint8_t hi;
     std::uint32_t child;  // a node index, or kLeaf when the sequence ends here
   };
-  std::vector<std::vector<Edge>> nodes{1};  // node 0 is the root; edges ascend
-  std::vector<std::uint32_t> rank;          // node -> its group
+  struct Span {
+    std::uint32_t begin = 0;
+    std::uint32_t end = 0;
+  };
+  std::vector<Edge> edges;          // the edges of every node, node by node
+  std::vector<Span> edges_of_node;  // node -> its edges, ascending; node 0 is the root
+  std::vector<std::uint32_t> rank;  // node -> its group
   std::uint32_t group_count = 0;
 
   explicit Utf8Trie(const RangeSet& set);
+  std::span<const Edge> edges_of(std::uint32_t node) const {
+    return std::span<const Edge>(edges).subspan(edges_of_node[node].begin,
+                                                 edges_of_node[node].end - edges_of_node[node].begin);
+  }
   std::size_t bytes() const;
 };
 

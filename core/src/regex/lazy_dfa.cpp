@@ -124,7 +124,7 @@ class LazyDfa::Builder {
     if (bytes_ + cost > limit_ && !always) return kGaveUp;
     infos_.reserve(infos_.size() + 1);
     Slot* fresh = allocate_row();
-    auto [it, inserted] = rows_.try_emplace(key_, fresh);
+    auto it = rows_.try_emplace(key_, fresh).first;
     infos_.push_back({flags, std::span<const std::uint32_t>(it->first).subspan(1)});
     fresh[row_size_ - 1].store(infos_.size() - 1, std::memory_order_relaxed);
     bytes_ += cost;
@@ -134,8 +134,10 @@ class LazyDfa::Builder {
   // A zeroed row (every slot unknown) that never moves.
   Slot* allocate_row() {
     if (chunk_used_ == chunk_rows_) {
-      std::size_t rows = chunks_.empty() ? kFirstChunkRows : std::min(chunk_rows_ * 2, kMaxChunkRows);
-      chunks_.emplace_back(new Slot[rows * row_size_]());
+      std::size_t most = std::max<std::size_t>(1, kMaxChunkBytes / (row_size_ * sizeof(Slot)));
+      std::size_t rows = std::min(chunks_.empty() ? kFirstChunkRows : chunk_rows_ * 2, most);
+      std::unique_ptr<Slot[]> chunk(new Slot[rows * row_size_]());
+      chunks_.push_back(std::move(chunk));
       chunk_rows_ = rows;
       chunk_used_ = 0;
     }
@@ -144,7 +146,7 @@ class LazyDfa::Builder {
 
   static constexpr std::size_t kKeyOverhead = 64;  // hash node and vector header
   static constexpr std::size_t kFirstChunkRows = 4;
-  static constexpr std::size_t kMaxChunkRows = 256;
+  static constexpr std::size_t kMaxChunkBytes = 64 * 1024;  // so the last chunk overshoots the limit little
 
   const Nfa& nfa_;
   ByteClasses classes_;

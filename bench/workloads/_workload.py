@@ -1,6 +1,7 @@
-"""One benchmark workload: a title, tarnwick's callable, the peers' callables
-and how many items one call handles. Each callable runs one iteration with
-no arguments; bench/run times them side by side."""
+"""One benchmark workload: tarnwick's callable and the peers' callables that do
+the same job, each running one iteration with no arguments. `per` is how many
+items one call handles, so figures can be quoted per item."""
+
 from dataclasses import dataclass, field
 from typing import Callable
 

@@ -5,12 +5,9 @@ text) against re.compile with re's cache purged."""
 import re
 from typing import Annotated
 
-import tarnwick as t
+from _workload import Workload
 
-try:
-    from ._workload import Workload
-except ImportError:
-    from _workload import Workload
+import tarnwick as t
 
 CASES = [
     ("email", r"[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,}", "john.doe+newsletter@example-mail.com"),

@@ -17,6 +17,7 @@
 #include "py/owned.hpp"
 #include "render/render.hpp"
 #include "validator/checking.hpp"
+#include "validator/json_checking.hpp"
 #include "validator/schema_equality.hpp"
 
 namespace tarnwick::validator {
@@ -220,7 +221,7 @@ PyType_Spec validator_spec = {
 PyMethodDef* method_table() {
   static std::vector<PyMethodDef> table = [] {
     std::vector<PyMethodDef> all;
-    for (PyMethodDef* group : {checking_methods(), identity_methods})
+    for (PyMethodDef* group : {checking_methods(), json_checking_methods(), identity_methods})
       for (PyMethodDef* def = group; def->ml_name; ++def) all.push_back(*def);
     all.push_back({nullptr, nullptr, 0, nullptr});
     return all;

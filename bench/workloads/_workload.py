@@ -1,5 +1,6 @@
-"""One benchmark workload: tarnwick's callable and its peers', each running
-one iteration with no arguments; `per` is how many items one call handles."""
+"""One benchmark workload: tarnwick's callable and the peers' callables that do
+the same job, each running one iteration with no arguments. `per` is how many
+items one call handles, so figures can be quoted per item."""
 
 from dataclasses import dataclass, field
 from typing import Callable

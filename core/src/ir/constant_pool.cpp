@@ -7,14 +7,19 @@
 namespace tarnwick::ir {
 namespace {
 
-HandleOps handle_ops;
+// Written by the first installation only: the extension installs on every
+// module exec, and threads retain and release handles all the while.
+constinit HandleOps handle_ops{};
 
 void retain(Handle h) noexcept { if (h && handle_ops.retain) handle_ops.retain(h); }
 void release(Handle h) noexcept { if (h && handle_ops.release) handle_ops.release(h); }
 
 }  // namespace
 
-void install_handle_ops(HandleOps ops) noexcept { handle_ops = ops; }
+void install_handle_ops(HandleOps ops) noexcept {
+  static const bool installed = (handle_ops = ops, true);  // a thread-safe once
+  (void)installed;
+}
 
 bool PoolKey::operator<(const PoolKey& other) const noexcept {
   if (tag != other.tag) return tag < other.tag;

@@ -20,7 +20,8 @@ namespace tarnwick::ir {
 
 using Handle = _object*;
 
-// Reference counting of handles, installed once by the embedding layer.
+// Reference counting of handles, installed by the embedding layer. The first
+// installation is final: later calls change nothing.
 struct HandleOps {
   void (*retain)(Handle) = nullptr;
   void (*release)(Handle) = nullptr;

@@ -67,19 +67,32 @@ class Cache {
  public:
   template <typename Matches, typename Create>
   Ref<SharedArray<T>> probe(uint64_t hash, Matches&& matches, Create&& create) {
-    if (busy_) std::abort();  // an internal defect: interning re-entered itself
-    busy_ = true;
+    BusyScope scope(busy_);
     WeakRef<SharedArray<T>>& slot = slots_[slot_of(hash)];
     Ref<SharedArray<T>> found = slot.lock();
     if (!found || !matches(*found.get())) {
-      found = create();
+      found = create();  // may throw std::bad_alloc: the scope still ends
       slot.reset(found.get());
     }
-    busy_ = false;
     return found;
   }
 
  private:
+  // Marks the cache busy for one probe and clears the mark on every way out.
+  class BusyScope {
+   public:
+    explicit BusyScope(bool& busy) : busy_(busy) {
+      if (busy_) std::abort();  // an internal defect: interning re-entered itself
+      busy_ = true;
+    }
+    ~BusyScope() { busy_ = false; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+   private:
+    bool& busy_;
+  };
+
   std::array<WeakRef<SharedArray<T>>, kSlots> slots_;
   bool busy_ = false;
 };

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "ir/constant_pool.hpp"
 #include "ir/constructors.hpp"
 #include "ir/interning.hpp"
 #include "ir/node.hpp"
@@ -24,6 +25,16 @@ inline Node refined(Node base, std::vector<Constraint> constraints) {
 inline Constraint bound(ConstraintKind kind, uint64_t value) { return Constraint{kind, value, Text()}; }
 inline Field field(std::string_view name, Node node, bool required = true) {
   return Field{make_text(name), std::move(node), required};
+}
+
+// The handle operations of the test program: they count the live references
+// in `live_handles()`. Installed once, as the extension installs its own.
+inline int& live_handles() {
+  static int count = 0;
+  return count;
+}
+inline void install_counting_handles() {
+  install_handle_ops({[](Handle) { ++live_handles(); }, [](Handle) { --live_handles(); }});
 }
 
 }  // namespace tarnwick::ir::testing

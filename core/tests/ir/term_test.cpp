@@ -109,9 +109,9 @@ TEST(Relocate, ResortsUnionMembers) {
   EXPECT_EQ(moved.members()[1].index(), 5u);
 }
 
-int retained = 0;
 TEST(ConstantPool, DeduplicatesByValueKeyElseIdentity) {
-  install_handle_ops({[](Handle) { ++retained; }, [](Handle) { --retained; }});
+  install_counting_handles();
+  int before = live_handles();
   auto* one = reinterpret_cast<Handle>(0x10);
   auto* true_ = reinterpret_cast<Handle>(0x20);
   auto* one_float = reinterpret_cast<Handle>(0x30);
@@ -128,14 +128,29 @@ TEST(ConstantPool, DeduplicatesByValueKeyElseIdentity) {
     PoolIndex zero = pool.insert(one, PoolKey::real_number(0.0));
     EXPECT_EQ(pool.insert(one, PoolKey::real_number(-0.0)), zero);
     EXPECT_EQ(pool.insert(one, PoolKey::str("a")), pool.insert(true_, PoolKey::str("a")));
-    EXPECT_EQ(retained, 7);
+    EXPECT_EQ(live_handles() - before, 7);
     ConstantPool copy = pool;
-    EXPECT_EQ(retained, 14);
+    EXPECT_EQ(live_handles() - before, 14);
     EXPECT_EQ(copy.at(2), one_float);
     EXPECT_EQ(copy.at(99), nullptr);
   }
-  EXPECT_EQ(retained, 0);
-  install_handle_ops({});
+  EXPECT_EQ(live_handles(), before);
+}
+
+int replaced_calls = 0;
+TEST(ConstantPool, HandleOperationsAreInstalledOnce) {
+  install_counting_handles();
+  // A later installation (the module executed again) changes nothing.
+  install_handle_ops({[](Handle) { ++replaced_calls; }, [](Handle) { ++replaced_calls; }});
+  int before = live_handles();
+  {
+    ConstantPool pool;
+    pool.insert(reinterpret_cast<Handle>(0x60), PoolKey::int64(6));
+    ConstantPool copy = pool;
+    EXPECT_EQ(live_handles() - before, 2);
+  }
+  EXPECT_EQ(live_handles(), before);
+  EXPECT_EQ(replaced_calls, 0);
 }
 
 TEST(SipHash13, MatchesTheInterpretersBytesHashWithAZeroKey) {

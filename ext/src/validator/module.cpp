@@ -55,11 +55,23 @@ int add_combinators(PyObject* module) {
   return 0;
 }
 
+// The types, the typing-name cache and the other one-time cells are
+// process-wide, so they must belong to the interpreter that lives as long as
+// the process. The slot below makes an isolated interpreter refuse the module;
+// a legacy one loads it regardless, so exec refuses it the same way.
+int refuse_other_interpreters(PyObject* module) {
+  if (PyInterpreterState_Get() == PyInterpreterState_Main()) return 0;
+  py::Owned name = py::Owned::steal(PyModule_GetNameObject(module));
+  if (name) PyErr_Format(PyExc_ImportError, "module %U does not support loading in subinterpreters", name.get());
+  return -1;
+}
+
 int exec_module(PyObject* module) {
   if (!PyModule_Check(module)) {
     PyErr_Format(PyExc_TypeError, "expected a module, got %s", Py_TYPE(module)->tp_name);
     return -1;
   }
+  if (refuse_other_interpreters(module) < 0) return -1;
   ir::install_handle_ops({Py_IncRef, Py_DecRef});
   if (add_to_module(module, "__version__", PyUnicode_FromString("0.0.13")) < 0) return -1;
   if (add_to_module(module, "_debug_build", Py_NewRef(Py_False)) < 0) return -1;
@@ -93,6 +105,9 @@ PyModuleDef_Slot module_slots[] = {
 #ifdef Py_mod_gil
     {Py_mod_gil, Py_MOD_GIL_NOT_USED},
 #endif
+#ifdef Py_mod_multiple_interpreters
+    {Py_mod_multiple_interpreters, Py_MOD_MULTIPLE_INTERPRETERS_NOT_SUPPORTED},
+#endif
     {0, nullptr},
 };
 
@@ -102,6 +117,7 @@ PyModuleDef_Slot export_slots[] = {
     {Py_mod_exec, reinterpret_cast<void*>(exec_module)},
     {Py_mod_abi, &abi_info},
     {Py_mod_gil, Py_MOD_GIL_NOT_USED},
+    {Py_mod_multiple_interpreters, Py_MOD_MULTIPLE_INTERPRETERS_NOT_SUPPORTED},
     {Py_mod_name, const_cast<char*>("_tarnwick")},
     {Py_mod_doc, const_cast<char*>(kModuleDoc)},
     {0, nullptr},

@@ -30,10 +30,9 @@ class WalkContext {
  public:
   // `precompute` may be null: names are then made per lookup and patterns
   // compiled on the spot.
-  WalkContext(const ir::Schema& schema, const Precompute* precompute, WalkMode mode,
-              std::vector<errors::Violation>* violations) noexcept
-      : mode(mode), violations(violations), pool(schema.pool), definitions(schema.definitions),
-        precompute(precompute) {}
+  WalkContext(const ir::ConstantPool& pool, const std::vector<ir::Node>& definitions,
+              const Precompute* precompute, WalkMode mode, std::vector<errors::Violation>* violations) noexcept
+      : mode(mode), violations(violations), pool(pool), definitions(definitions), precompute(precompute) {}
 
   // The dispatcher (dispatch.hpp): whether `value` is a member of `node`.
   // `Value` is one of the value adapters described in walk.hpp.

@@ -1,6 +1,7 @@
 // Patterns compiled by the core engine as whole-text matchers.
 #include "check/walk/pattern_hook.hpp"
 
+#include "py/python.hpp"
 #include "regex/matcher.hpp"
 
 namespace tarnwick::check {
@@ -15,8 +16,17 @@ std::shared_ptr<const CompiledPattern> compile_pattern(std::string_view pattern_
   return std::make_shared<const CompiledPattern>(CompiledPattern{std::move(compiled).value()});
 }
 
-bool pattern_matches(const CompiledPattern& pattern, std::string_view text) noexcept {
-  return pattern.matcher.matches(text);
+int pattern_matches(const CompiledPattern& pattern, std::string_view text) noexcept {
+  switch (pattern.matcher.matches(text)) {
+    case regex::Outcome::Match:
+      return 1;
+    case regex::Outcome::NoMatch:
+      return 0;
+    case regex::Outcome::OutOfMemory:
+      break;
+  }
+  PyErr_NoMemory();
+  return -1;
 }
 
 }  // namespace tarnwick::check

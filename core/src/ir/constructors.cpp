@@ -46,8 +46,8 @@ void sort_and_deduplicate(std::vector<Node>& nodes) {
   nodes.erase(last, nodes.end());
 }
 
-// A node is pure when nothing reachable from it depends on a class, a user
-// callable or an unresolved reference, so `x | not x` is every value.
+}  // namespace
+
 bool is_pure(const Node& root, std::span<const Node> definitions) {
   std::vector<const Node*> stack{&root};
   std::vector<bool> entered(definitions.size(), false);
@@ -79,7 +79,9 @@ bool is_pure(const Node& root, std::span<const Node> definitions) {
   return true;
 }
 
-bool has_complementary_pair(const std::vector<Node>& members, std::span<const Node> definitions) {
+namespace {
+
+bool has_complementary_pair(std::span<const Node> members, std::span<const Node> definitions) {
   for (const Node& member : members) {
     if (member.kind() != NodeKind::Complement) continue;
     const Node& inner = member.inner();
@@ -117,6 +119,10 @@ Node combine(std::vector<Node>& nodes, std::span<const Node> definitions, NodeKi
 }
 
 }  // namespace
+
+bool has_pure_complementary_pair(std::span<const Node> members, std::span<const Node> definitions) {
+  return has_complementary_pair(members, definitions);
+}
 
 Node sorted_members(NodeKind kind, std::vector<Node> members) {
   sort_and_deduplicate(members);

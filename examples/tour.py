@@ -1,7 +1,10 @@
-"""A short tour: compile a few validators and show what they are.
+"""A short tour: compile a few validators, show what they are, and check
+values with them.
 
 Each validator prints as the annotation that rebuilds it, in the normal form
-the algebra keeps (union members sorted, duplicates dropped).
+the algebra keeps (union members sorted, duplicates dropped). Checking is a
+membership test: `is_valid` answers, `validate` explains a non-member with a
+`ValidationError` whose `errors` name each failure with a code and a path.
 """
 
 import enum
@@ -20,6 +23,29 @@ def show(label: str, validator: t.Validator) -> None:
     print(f"{label:<38} {validator!r}")
 
 
+def check_values() -> None:
+    person = t.Validator({"id": int, "name": str, "email?": str, "tags": list[str]})
+    alice = {"id": 1, "name": "Alice", "tags": ["admin"]}
+    print("person.is_valid(alice):", person.is_valid(alice))
+    print("person.ensure(alice) is alice:", person.ensure(alice) is alice)
+
+    number_or_words = t.Validator(int | list[str])
+    for value in (3, ["a", "b"], 2.5, ["a", 7]):
+        try:
+            number_or_words.validate(value)
+            print(f"{value!r:<12} is a member")
+        except t.ValidationError as error:
+            print(f"{value!r:<12} {error}")
+
+    try:
+        person.validate({"id": "7", "tags": ["x", None], "age": 3})
+    except t.ValidationError as error:
+        print()
+        print(error)
+        for item in error.errors:
+            print(f"  path={item['path']!r:<12} code={item['code']:<16} expected {item['expected']}")
+
+
 def main() -> None:
     show("Validator(int | None)", t.Validator(int | None))
     show("Validator(typing.Any)", t.Validator(typing.Any))
@@ -33,6 +59,8 @@ def main() -> None:
     print()
     print("equal normal forms:", t.Validator(int | str) == t.Validator(str | int))
     print("size limits:", t.MAX_SCHEMA_DEPTH, t.MAX_DEFINITIONS, t.MAX_SCHEMA_NODES)
+    print()
+    check_values()
 
 
 if __name__ == "__main__":

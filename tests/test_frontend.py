@@ -13,7 +13,7 @@ from typing import Literal, NamedTuple, NewType, Optional, TypedDict, Union
 
 import pytest
 
-from tarnwick import Validator, anything, nothing
+from tarnwick import Validator, anything, intersection, nothing
 
 DEPTH_MESSAGE = (
     "schema nesting is too deep to compile: the frontend descended 129 levels without reaching "
@@ -61,10 +61,6 @@ ALIAS_MESSAGE = (
     "record, or object"
 )
 NEEDS_ALIASES = pytest.mark.skipif(sys.version_info < (3, 12), reason="type statements need 3.12")
-
-
-def not_yet(text, forms):
-    return f"{text} is not supported yet: {forms} land in a later release"
 
 
 def refusal(spec):
@@ -242,7 +238,7 @@ def test_forward_references_in_type_positions_are_refused(spec, quoted):
 
 def test_a_union_stops_at_its_first_failing_member():
     assert refusal(Union[int, "First", list[int]]) == "ForwardRef('First')" + FORWARD_REFERENCE
-    assert refusal(Optional[list[int]]) == not_yet("list[int]", "parameterised containers")
+    assert refusal(Optional[list["Later"]]) == "'Later'" + FORWARD_REFERENCE
 
 
 # --- classes ------------------------------------------------------------
@@ -307,18 +303,25 @@ class KeysAndFields:
 
 
 @pytest.mark.parametrize(
-    "spec, forms",
+    "spec, shape",
     [
-        (Movie, "TypedDict classes"),
-        (KeysAndFields, "TypedDict classes"),  # the TypedDict test comes before the dataclass one
-        (Point, "dataclasses"),
-        (TupleRecord, "dataclasses"),  # the dataclass test comes before the named-tuple one
-        (Pair, "named tuples"),
-        (collections.namedtuple("Pt", "x y"), "named tuples"),
+        (Movie, "{'title': str, str: anything}"),
+        # The TypedDict test comes before the dataclass one.
+        (KeysAndFields, "dict[str, anything]"),
+        (Point, "intersection(tuple[anything, ...], Point, object(x=int))"),
+        # The dataclass test comes before the named-tuple one.
+        (TupleRecord, "intersection(tuple[anything, ...], TupleRecord, object(x=int))"),
+        (Pair, "intersection(tuple[anything, ...], tuple[int, str], Pair)"),
+        (collections.namedtuple("Pt", "x y"),
+         "intersection(tuple[anything, ...], tuple[anything, anything], Pt)"),
     ],
+    ids=lambda item: getattr(item, "__name__", ""),
 )
-def test_record_classes_are_recognised_in_order(spec, forms):
-    assert refusal(spec) == not_yet(repr(spec), forms)
+def test_record_classes_are_recognised_in_order(spec, shape):
+    # Met with the bare tuple, a class read as a record shows the shape it
+    # was given next to its instance check.
+    shown = repr(Validator(spec)) if shape.startswith(("{", "dict")) else repr(intersection(spec, tuple))
+    assert shown == shape
 
 
 def test_an_enum_skips_the_record_tests():
@@ -436,24 +439,6 @@ def test_refusals(spec, message):
 def test_a_long_forward_reference_is_quoted_within_80_characters():
     reference = typing.ForwardRef("x" * 200)
     assert refusal(reference) == repr(reference)[:80] + "..." + FORWARD_REFERENCE
-
-
-@pytest.mark.parametrize(
-    "spec, text, forms",
-    [
-        (list[int], "list[int]", "parameterised containers"),
-        (typing.List[int], "typing.List[int]", "parameterised containers"),
-        (set[int], "set[int]", "parameterised containers"),
-        (frozenset[int], "frozenset[int]", "parameterised containers"),
-        (dict[str, int], "dict[str, int]", "parameterised containers"),
-        (tuple[int, ...], "tuple[int, ...]", "parameterised containers"),
-        ([int, str], "[<class 'int'>, <class 'str'>]", "list literals"),
-        ({"a": int}, "{'a': <class 'int'>}", "record literals"),
-        (typing.Annotated[int, "meta"], "typing.Annotated[int, 'meta']", "Annotated constraints"),
-    ],
-)
-def test_forms_still_to_come_say_so(spec, text, forms):
-    assert refusal(spec) == not_yet(text, forms)
 
 
 class Unrepresentable(type):

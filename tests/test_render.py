@@ -265,3 +265,124 @@ def test_placeholder_prints_elided():
 def test_repr_is_stable_across_copies_and_rebuilds():
     v = Validator(Literal["b", "a"] | Plain | None)
     assert repr(Validator(v)) == repr(v) == "None | Literal['a'] | Literal['b'] | Plain"
+
+
+# --- containers, records, refinements and recursion ---------------------------
+
+import dataclasses  # noqa: E402
+from typing import Annotated, NamedTuple  # noqa: E402
+
+import annotated_types as at  # noqa: E402
+
+import tarnwick  # noqa: E402
+
+
+@dataclasses.dataclass
+class Point:
+    x: int
+
+
+class Pair(NamedTuple):
+    a: int
+    b: str
+
+
+@pytest.mark.parametrize(
+    "spec, text",
+    [
+        ([int, str, ...], "[int, str, ...]"),
+        ({"b": int, "a?": str}, "{'a?': str, 'b': int}"),
+        ({"it's": int, 'q"\\': str}, """{"it's": int, 'q"\\\\': str}"""),  # keys read back as Python strings
+        ({"a": int} | {"b": str}, "{'a': int, 'b': str}"),  # one merged dict literal, read as is
+        (Annotated[int, at.Le(10), at.Gt(0)], "Annotated[int, Gt(0), Le(10)]"),
+        (Annotated[list[str], at.MinLen(1)], "Annotated[list[str], MinLen(1)]"),
+        (Point, "Point"),
+        (Pair, "Pair"),
+        (Point | None, "None | Point"),
+    ],
+)
+def test_new_forms_print_as_their_annotation(spec, text):
+    assert repr(Validator(spec)) == text
+
+
+@pytest.mark.parametrize(
+    "make, text",
+    [
+        (lambda: union([int, str], None), "union(None, [int, str])"),
+        (lambda: union({"a": int}, {"b": str}), "union({'a': int}, {'b': str})"),
+        (lambda: union([], list[int]), "union([], list[int])"),
+        (lambda: union(list[int], None), "None | list[int]"),  # a list type is an operand of |
+        (lambda: union(dict[str, int], None), "None | dict[str, int]"),
+        (lambda: intersection(Point, Literal[1]), "intersection(Point, Literal[1])"),
+        (lambda: intersection(Point, tuple), "intersection(tuple[anything, ...], Point, object(x=int))"),
+        (lambda: recursive(lambda t: {"value": int, "children": list[t]}),
+         "recursive(lambda X: {'children': list[X], 'value': int})"),
+        (lambda: recursive(lambda t: recursive(lambda s: list[t | s])),
+         "recursive(lambda X: recursive(lambda Y: list[Y | X]))"),
+        (lambda: recursive(lambda t: Annotated[list[t], at.MaxLen(3)]),
+         "recursive(lambda X: Annotated[list[X], MaxLen(3)])"),
+        (lambda: Validator(Annotated[int, lambda v: v > 0]), "Annotated[int, Predicate(...)]"),
+    ],
+)
+def test_composite_texts(make, text):
+    assert repr(make()) == text
+
+
+def test_nested_definitions_take_the_next_letters():
+    v = recursive(lambda a: recursive(lambda b: recursive(lambda c: recursive(lambda d: list[a | b | c | d]))))
+    assert repr(v) == (
+        "recursive(lambda X: recursive(lambda Y: recursive(lambda Z: recursive(lambda T3: "
+        "list[T3 | Z | Y | X]))))"
+    )
+
+
+ROUND_TRIP_NAMESPACE = {
+    **{name: getattr(tarnwick, name) for name in tarnwick.__all__},
+    "Literal": Literal,
+    "Annotated": Annotated,
+    "Any": typing.Any,
+    "re": __import__("re"),
+    **{name: getattr(at, name) for name in ("Gt", "Ge", "Lt", "Le", "MinLen", "MaxLen", "MultipleOf")},
+}
+
+ROUND_TRIP_SPECS = [
+    int, None, object, typing.Any, typing.Never, list, tuple, set, frozenset, dict,
+    list[int], list[typing.Any], [int, str], [], [int, str, ...], tuple[()], tuple[int, ...],
+    tuple[int, str], tuple[int, *tuple[str, ...]], set[int | str], frozenset[bytes],
+    dict[str, int], dict[str, list[Literal["a", "b"]]], {"b": int, "a?": str}, {},
+    {"a": int, str: float}, {int: str}, {"it's": int, 'q"\\\n': str}, {"a": {"b?": [int, ...]}},
+    Literal["x"], Literal[1, "a", None, b"z", True, 1.5], Literal[...], int | None,
+    Literal["x"] | int, list[int] | None, Annotated[int, at.Gt(0), at.Le(10)],
+    Annotated[str, at.MinLen(1), at.MaxLen(5)], Annotated[float, at.MultipleOf(0.5)],
+    Annotated[int | None, at.Ge(0)], Annotated[list[int], at.MinLen(1)],
+    Annotated[str, at.Gt("a")], Annotated[tuple[int, ...], at.Ge((1,))],
+]
+
+ROUND_TRIP_BUILT = [
+    lambda: union([int, str], None),
+    lambda: union({"a": int}, {"b": str}, None),
+    lambda: union([], {"a": list[int]}),
+    lambda: complement(int),
+    lambda: complement([int, str]),
+    lambda: intersection(int, str),
+    lambda: intersection({"a": int}, {str: int}),
+    lambda: union(),
+    lambda: intersection(),
+    lambda: recursive(lambda t: list[t]),
+    lambda: recursive(lambda t: {"value": int, "children": list[t]}),
+    lambda: recursive(lambda t: recursive(lambda s: list[t | s])),
+    lambda: recursive(lambda t: union([int, t, ...], None)),
+    lambda: recursive(lambda t: dict[str, t] | tuple[t, ...] | None),
+    # Sibling definitions, written in the order the record prints its fields.
+    lambda: Validator({"a": recursive(lambda t: list[t]), "b": recursive(lambda t: set[t])}),
+]
+
+
+@pytest.mark.parametrize(
+    "make",
+    [lambda spec=spec: Validator(spec) for spec in ROUND_TRIP_SPECS] + ROUND_TRIP_BUILT,
+)
+def test_repr_rebuilds_an_equal_validator(make):
+    v = make()
+    rebuilt = eval(repr(v), dict(ROUND_TRIP_NAMESPACE))  # noqa: S307 - the text under test
+    assert Validator(rebuilt) == v, repr(v)

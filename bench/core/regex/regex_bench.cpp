@@ -1,8 +1,8 @@
 // Whole-text matching with the compiled matcher: ns per match and MB/s for
 // typical validation patterns (email, UUID, ISO date, user name, \w+ over
-// non-ASCII text), a 1 MB text, Unicode word boundaries (DFA on ASCII text,
-// NFA simulation otherwise), the pathological patterns that make backtracking
-// engines exponential, and compilation time.
+// non-ASCII text), a 1 MB text, Unicode word boundaries on ASCII and non-ASCII
+// text, the pathological patterns that make backtracking engines exponential,
+// and the first use of a pattern (compiling it and matching one text).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -21,19 +21,22 @@ void match_case(benchmark::State& state, const bench::Case& c) {
     return;
   }
   const Matcher& matcher = m.value();
-  bool expected = matcher.matches(c.text);
+  Outcome expected = matcher.matches(c.text);
   for (auto _ : state) {
-    bool result = matcher.matches(c.text);
+    Outcome result = matcher.matches(c.text);
     benchmark::DoNotOptimize(result);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * c.text.size()));
-  state.SetLabel(expected ? "match" : "no match");
+  state.SetLabel(expected == Outcome::Match ? "match" : "no match");
 }
 
-void compile_case(benchmark::State& state, const bench::Case& c) {
+// Compiling the pattern and matching one text: what making a pattern ready
+// costs, since the lazy DFA builds the states the first text needs.
+void first_use_case(benchmark::State& state, const bench::Case& c) {
   for (auto _ : state) {
     Result<Matcher> m = anchored(c.pattern);
-    benchmark::DoNotOptimize(m);
+    Outcome first = m.value().matches(c.text);
+    benchmark::DoNotOptimize(first);
   }
 }
 
@@ -43,7 +46,7 @@ bench::Case large_text() {
   return {"word_1MB", "\\w+", text};
 }
 
-// Unicode word boundaries: ASCII texts run on a DFA, others on the NFA simulation.
+// Unicode word boundaries over ASCII and non-ASCII text.
 bench::Case unicode_boundary(bool ascii) {
   std::string text;
   for (int i = 0; i < 100; ++i) text += ascii ? "mot cle " : "mot clé ";
@@ -63,7 +66,7 @@ int register_all() {
   }
   for (const bench::Case& c : bench::validation_cases()) {
     if (std::string(c.name).find("mismatch") != std::string::npos) continue;
-    benchmark::RegisterBenchmark((std::string("compile/") + c.name).c_str(), compile_case, c)
+    benchmark::RegisterBenchmark((std::string("first_use/") + c.name).c_str(), first_use_case, c)
         ->Unit(benchmark::kMicrosecond);
   }
   return 0;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -43,7 +44,9 @@ bool simulate(const Expr& expr, std::string_view text, bool whole, const Options
   }
   Result<Nfa> nfa = compile_nfa(e, options.nfa_size_limit);
   check(nfa.ok());  // the matcher compiled the same expression
-  return pike_vm_matches(nfa.value(), text);
+  std::optional<bool> matched = pike_vm_matches(nfa.value(), text);
+  check(matched.has_value());
+  return *matched;
 }
 
 }  // namespace
@@ -65,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_error(matcher.error(), pattern);
     return 0;
   }
-  check(matcher.value().matches(text) == simulate(expr.value(), text, false, options));
+  Outcome expected = simulate(expr.value(), text, false, options) ? Outcome::Match : Outcome::NoMatch;
+  check(matcher.value().matches(text) == expected);
 
   Result<Dfa> dfa = build_dfa(pattern, options);
   if (!dfa.ok()) {

@@ -13,7 +13,7 @@ void append_segment(std::string& out, const PathSegment& segment, bool first) {
         using S = std::decay_t<decltype(s)>;
         if constexpr (std::is_same_v<S, KeySegment>) {
           if (!first) out += '.';
-          out += s.text;
+          out += s.text();
         } else {
           out += '[';
           if constexpr (std::is_same_v<S, BigIntKeySegment>) {

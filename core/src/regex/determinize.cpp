@@ -12,67 +12,26 @@
 #include <unordered_map>
 
 #include "regex/byte_classes.hpp"
+#include "regex/subset_closure.hpp"
 
 namespace tarnwick::regex {
 namespace {
 
-// Look-behind facts and the delayed match, the first word of a state key.
-constexpr std::uint32_t kAtStart = 1;
-constexpr std::uint32_t kLineStart = 2;
-constexpr std::uint32_t kPrevWord = 4;
-constexpr std::uint32_t kMatchFlag = 8;
-
-// What the next symbol is, as far as assertions care.
-enum Ahead : std::uint8_t { kOther, kWord, kNewline, kEnd, kAheadKinds, kUnknown = 0xFF };
-
-enum class Truth : std::uint8_t { False, True, Unknown };
-
-Truth truth(bool value) { return value ? Truth::True : Truth::False; }
-
-Truth evaluate(Look look, std::uint32_t flags, std::uint8_t ahead) {
-  switch (look) {
-    case Look::TextStart:
-      return truth(flags & kAtStart);
-    case Look::LineStart:
-      return truth(flags & kLineStart);
-    case Look::TextEnd:
-      return ahead == kUnknown ? Truth::Unknown : truth(ahead == kEnd);
-    case Look::LineEnd:
-      return ahead == kUnknown ? Truth::Unknown : truth(ahead == kEnd || ahead == kNewline);
-    case Look::WordAscii:
-      return ahead == kUnknown ? Truth::Unknown : truth(((flags & kPrevWord) != 0) != (ahead == kWord));
-    case Look::NotWordAscii:
-      return ahead == kUnknown ? Truth::Unknown : truth(((flags & kPrevWord) != 0) == (ahead == kWord));
-    default:
-      return Truth::False;  // Unicode word boundaries are refused before construction
-  }
-}
-
-struct KeyHash {
-  std::size_t operator()(const std::vector<std::uint32_t>& key) const noexcept {
-    std::uint64_t h = 1469598103934665603ull;
-    for (std::uint32_t x : key) {
-      h ^= x;
-      h *= 1099511628211ull;
-    }
-    return static_cast<std::size_t>(h);
-  }
-};
-
 class Determinizer {
  public:
   Determinizer(const Nfa& nfa, std::size_t size_limit)
-      : nfa_(nfa), classes_(ByteClasses::of(nfa)), stride_(classes_.count + 1u), limit_(size_limit) {
-    bool line = nfa.uses(Look::LineStart);
-    bool word = nfa.uses(Look::WordAscii) || nfa.uses(Look::NotWordAscii);
-    flag_mask_ = (nfa.uses(Look::TextStart) ? kAtStart : 0) | (line ? kLineStart : 0) | (word ? kPrevWord : 0);
-    bool looks_ahead = word || nfa.uses(Look::TextEnd) || nfa.uses(Look::LineEnd);
+      : nfa_(nfa),
+        classes_(ByteClasses::of(nfa)),
+        stride_(classes_.count + 1u),
+        limit_(size_limit),
+        flag_mask_(look_behind_in_use(nfa)),
+        closure_(nfa) {
+    bool ahead = looks_ahead(nfa);
     for (std::uint32_t c = 0; c < classes_.count; ++c) {
       std::uint8_t b = classes_.representative[c];
-      ahead_of_class_[c] = !looks_ahead ? kOther : b == '\n' ? kNewline : is_word_byte(b) ? kWord : kOther;
+      ahead_of_class_[c] = !ahead ? 0 : b == '\n' ? kAheadNewline : is_word_byte(b) ? kAheadWordAscii : 0;
     }
-    eoi_ahead_ = looks_ahead ? kEnd : kOther;
-    mark_.assign(nfa.states.size(), 0);
+    eoi_ahead_ = ahead ? kAheadEnd : 0;
   }
 
   Result<Dfa> run(bool anchored) {
@@ -94,51 +53,11 @@ class Determinizer {
     return Error{"the automaton exceeds the size limit of " + std::to_string(limit_) + " bytes", {}};
   }
 
-  // The epsilon closure of `seeds` given the look-behind `flags` and what is
-  // ahead (kUnknown while the next byte is not known); keeps byte consumers,
-  // the match state and assertions that need the unknown next byte.
-  void closure(const std::vector<std::uint32_t>& seeds, std::uint32_t flags, std::uint8_t ahead,
-               std::vector<std::uint32_t>& out, bool& matched) {
-    ++stamp_;
-    out.clear();
-    matched = false;
-    stack_.assign(seeds.begin(), seeds.end());
-    while (!stack_.empty()) {
-      std::uint32_t id = stack_.back();
-      stack_.pop_back();
-      ++work_;
-      if (mark_[id] == stamp_) continue;
-      mark_[id] = stamp_;
-      const NfaState& s = nfa_.states[id];
-      switch (s.kind) {
-        case NfaState::Kind::Bytes:
-          out.push_back(id);
-          break;
-        case NfaState::Kind::Split:
-          stack_.push_back(s.alt);
-          stack_.push_back(s.out);
-          break;
-        case NfaState::Kind::Assertion: {
-          Truth t = evaluate(s.look, flags, ahead);
-          if (t == Truth::True) stack_.push_back(s.out);
-          if (t == Truth::Unknown) out.push_back(id);
-          break;
-        }
-        case NfaState::Kind::Match:
-          matched = true;
-          out.push_back(id);
-          break;
-        case NfaState::Kind::Fail:
-          break;
-      }
-    }
-  }
-
   // The key of the state reached at a position with look-behind `flags`
   // from the NFA states `seeds`.
   std::vector<std::uint32_t> make_key(std::uint32_t flags, const std::vector<std::uint32_t>& seeds) {
     bool unused;
-    closure(seeds, flags & flag_mask_, kUnknown, members_, unused);
+    closure_.run(seeds, flags & flag_mask_, kAheadUnknown, members_, unused);
     std::sort(members_.begin(), members_.end());
     std::vector<std::uint32_t> key;
     key.reserve(members_.size() + 1);
@@ -164,7 +83,7 @@ class Determinizer {
   std::size_t construction_limit() const { return limit_ * kConstructionFactor; }
 
   bool expand(std::uint32_t id) {
-    if (work_ > construction_limit()) return false;
+    if (closure_.work() > construction_limit()) return false;
     const std::vector<std::uint32_t>& key = *keys_[id];
     std::uint32_t flags = key.front() & ~kMatchFlag;
     std::vector<std::uint32_t> members(key.begin() + 1, key.end());
@@ -175,7 +94,7 @@ class Determinizer {
     auto settle = [&](std::uint8_t ahead) {
       if (done[ahead]) return;
       done[ahead] = true;
-      closure(members, flags, ahead, settled_, matched[ahead]);
+      closure_.run(members, flags, ahead, settled_, matched[ahead]);
       for (std::uint32_t nid : settled_) {
         const NfaState& s = nfa_.states[nid];
         if (s.kind != NfaState::Kind::Bytes) continue;
@@ -194,7 +113,7 @@ class Determinizer {
     same_row_.clear();
     for (std::uint32_t c = 0; c < classes_.count; ++c) {
       std::uint8_t b = classes_.representative[c];
-      std::uint32_t next_flags = ((b == '\n' ? kLineStart : 0) | (is_word_byte(b) ? kPrevWord : 0)) & flag_mask_;
+      std::uint32_t next_flags = ((b == '\n' ? kLineStart : 0) | (is_word_byte(b) ? kPrevWordAscii : 0)) & flag_mask_;
       if (matched[ahead_of_class_[c]]) next_flags |= kMatchFlag;
       std::vector<std::uint32_t>& seeds = buckets_[c];
       seeds.push_back(next_flags);  // part of the lookup key only
@@ -227,20 +146,17 @@ class Determinizer {
   std::size_t limit_;
   std::size_t table_bytes_ = 0;
   std::size_t key_bytes_ = 0;
-  std::size_t work_ = 0;
-  std::uint32_t flag_mask_ = 0;
+  std::uint32_t flag_mask_;
+  SubsetClosure closure_;
   std::array<std::uint8_t, 256> ahead_of_class_{};
-  std::uint8_t eoi_ahead_ = kOther;
-  std::unordered_map<std::vector<std::uint32_t>, std::uint32_t, KeyHash> ids_;
+  std::uint8_t eoi_ahead_ = 0;
+  std::unordered_map<std::vector<std::uint32_t>, std::uint32_t, StateKeyHash> ids_;
   std::vector<const std::vector<std::uint32_t>*> keys_;
   Dfa dfa_;
-  std::vector<std::uint32_t> mark_;
-  std::uint32_t stamp_ = 0;
-  std::vector<std::uint32_t> stack_;
   std::vector<std::uint32_t> members_;
   std::vector<std::uint32_t> settled_;
   std::array<std::vector<std::uint32_t>, 256> buckets_;
-  std::unordered_map<std::vector<std::uint32_t>, std::uint32_t, KeyHash> same_row_;
+  std::unordered_map<std::vector<std::uint32_t>, std::uint32_t, StateKeyHash> same_row_;
 };
 
 }  // namespace

@@ -6,13 +6,18 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 
 #include "regex/utf8_sequences.hpp"
 
 namespace tarnwick::regex {
 namespace {
 
-// The UTF-8 sequences of a class, merged on common prefixes.
+// The UTF-8 sequences of a class, merged on common prefixes, with the nodes
+// that have the same edges (common suffixes) put in one group, which becomes
+// one NFA state.
+// Built once per distinct class of a pattern: each copy of the class (x{4},
+// or the same class written twice) then only emits states.
 struct Utf8Trie {
   static constexpr std::uint32_t kLeaf = 0xFFFFFFFF;
   struct Edge {
@@ -21,24 +26,72 @@ struct Utf8Trie {
     std::uint32_t child;  // a node index, or kLeaf when the sequence ends here
   };
   std::vector<std::vector<Edge>> nodes{1};
+  std::vector<std::uint32_t> rank;     // node -> number of the group of nodes with its edges
+  std::uint32_t group_count = 0;  // the number of groups
 
+  explicit Utf8Trie(const RangeSet& set) {
+    std::vector<ByteRangeSeq> sequences;
+    for (const ClassRange& r : set.ranges()) utf8_sequences(r.lo, r.hi, sequences);
+    for (const ByteRangeSeq& seq : sequences) insert(seq);
+    merge_suffixes();
+  }
+
+ private:
+  // Sequences arrive in code-point order, in which the encodings ascend, so a
+  // prefix shared with earlier sequences always ends in a node's last edge.
   void insert(const ByteRangeSeq& seq) {
     std::uint32_t node = 0;
-    for (std::size_t i = 0; i < seq.length; ++i) {
-      bool last = i + 1 == seq.length;
-      std::uint32_t next = kLeaf;
-      for (const Edge& edge : nodes[node]) {
-        if (edge.lo == seq.lo[i] && edge.hi == seq.hi[i] && (edge.child == kLeaf) == last) next = edge.child;
+    for (std::size_t i = 0; i + 1 < seq.length; ++i) {
+      std::vector<Edge>& edges = nodes[node];
+      if (!edges.empty() && edges.back().lo == seq.lo[i] && edges.back().hi == seq.hi[i] &&
+          edges.back().child != kLeaf) {
+        node = edges.back().child;
+        continue;
       }
-      if (next == kLeaf && !last) {
-        next = static_cast<std::uint32_t>(nodes.size());
-        nodes.emplace_back();
-        nodes[node].push_back({seq.lo[i], seq.hi[i], next});
-      } else if (last) {
-        nodes[node].push_back({seq.lo[i], seq.hi[i], kLeaf});
-      }
-      node = next;
+      auto child = static_cast<std::uint32_t>(nodes.size());
+      edges.push_back({seq.lo[i], seq.hi[i], child});
+      nodes.emplace_back();
+      node = child;
     }
+    nodes[node].push_back({seq.lo[seq.length - 1], seq.hi[seq.length - 1], kLeaf});
+  }
+
+  // Children are made after their parents, so a backward pass sees every
+  // child's canonical node before the parent's.
+  void merge_suffixes() {
+    rank.assign(nodes.size(), 0);
+    std::map<std::vector<std::uint64_t>, std::uint32_t> groups;
+    std::vector<std::uint64_t> key;
+    for (std::size_t n = nodes.size(); n-- > 0;) {
+      key.clear();
+      for (const Edge& e : nodes[n]) {
+        std::uint32_t child = e.child == kLeaf ? kLeaf : rank[e.child];
+        key.push_back(std::uint64_t{e.lo} << 40 | std::uint64_t{e.hi} << 32 | child);
+      }
+      auto [it, fresh] = groups.try_emplace(key, group_count);
+      if (fresh) ++group_count;
+      rank[n] = it->second;
+    }
+  }
+};
+
+struct RangeSetHash {
+  std::size_t operator()(const std::vector<ClassRange>& ranges) const noexcept {
+    std::uint64_t h = 1469598103934665603ull;
+    for (const ClassRange& r : ranges) {
+      h = (h ^ r.lo) * 1099511628211ull;
+      h = (h ^ r.hi) * 1099511628211ull;
+    }
+    return static_cast<std::size_t>(h);
+  }
+};
+
+struct RangeSetEqual {
+  bool operator()(const std::vector<ClassRange>& a, const std::vector<ClassRange>& b) const noexcept {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](const ClassRange& x, const ClassRange& y) {
+             return x.lo == y.lo && x.hi == y.hi;
+           });
   }
 };
 
@@ -154,17 +207,17 @@ class Compiler {
   std::uint32_t compile_codepoints(const RangeSet& set, std::uint32_t next) {
     if (set.empty()) return Nfa::kFail;
     if (set.ranges().back().hi < 0x80) return compile_bytes(set, next);
-    std::vector<ByteRangeSeq> sequences;
-    for (const ClassRange& r : set.ranges()) utf8_sequences(r.lo, r.hi, sequences);
-    Utf8Trie trie;
-    for (const ByteRangeSeq& seq : sequences) trie.insert(seq);
-    shared_.clear();
+    auto found = tries_.find(set.ranges());
+    if (found == tries_.end()) found = tries_.try_emplace(set.ranges(), set).first;
+    const Utf8Trie& trie = found->second;
+    emitted_.assign(trie.group_count, Nfa::kFail);
     return compile_trie_node(trie, 0, next);
   }
 
-  // One Bytes state per trie node; nodes with the same transitions (common
-  // suffixes) share a state.
+  // One Bytes state per group of trie nodes.
   std::uint32_t compile_trie_node(const Utf8Trie& trie, std::uint32_t node, std::uint32_t next) {
+    std::uint32_t shared = trie.rank[node];
+    if (emitted_[shared] != Nfa::kFail) return emitted_[shared];
     std::vector<NfaTransition> transitions;
     for (const Utf8Trie::Edge& edge : trie.nodes[node]) {
       std::uint32_t target = edge.child == Utf8Trie::kLeaf ? next : compile_trie_node(trie, edge.child, next);
@@ -172,17 +225,15 @@ class Compiler {
     }
     std::sort(transitions.begin(), transitions.end(),
               [](const NfaTransition& a, const NfaTransition& b) { return a.lo < b.lo; });
-    std::vector<std::uint64_t> key;
-    for (const NfaTransition& t : transitions) key.push_back(std::uint64_t{t.lo} << 40 | std::uint64_t{t.hi} << 32 | t.next);
-    auto [it, inserted] = shared_.try_emplace(std::move(key), Nfa::kFail);
-    if (inserted) it->second = add_bytes(transitions);
-    return it->second;
+    emitted_[shared] = add_bytes(transitions);
+    return emitted_[shared];
   }
 
   Nfa nfa_;
   std::size_t size_limit_;
   bool too_big_ = false;
-  std::map<std::vector<std::uint64_t>, std::uint32_t> shared_;
+  std::unordered_map<std::vector<ClassRange>, Utf8Trie, RangeSetHash, RangeSetEqual> tries_;
+  std::vector<std::uint32_t> emitted_;  // trie node group -> its state, for the class being emitted
 };
 
 }  // namespace
@@ -194,17 +245,6 @@ std::uint32_t Nfa::step(const NfaState& s, std::uint8_t byte) const {
   auto it = std::upper_bound(ts.begin(), ts.end(), byte, [](std::uint8_t b, const NfaTransition& t) { return b < t.lo; });
   if (it == ts.begin() || std::prev(it)->hi < byte) return kFail;
   return std::prev(it)->next;
-}
-
-Nfa with_ascii_word_boundaries(Nfa nfa) {
-  nfa.looks = 0;
-  for (NfaState& s : nfa.states) {
-    if (s.kind != NfaState::Kind::Assertion) continue;
-    if (s.look == Look::WordUnicode) s.look = Look::WordAscii;
-    if (s.look == Look::NotWordUnicode) s.look = Look::NotWordAscii;
-    nfa.looks |= look_bit(s.look);
-  }
-  return nfa;
 }
 
 }  // namespace tarnwick::regex

@@ -55,8 +55,4 @@ struct Nfa {
 // Compiles the expression; fails when the NFA would exceed `size_limit` bytes.
 Result<Nfa> compile_nfa(const Expr& expr, std::size_t size_limit);
 
-// The NFA with Unicode word boundaries replaced by ASCII ones: the same
-// matches on texts that are all ASCII, where the two kinds agree.
-Nfa with_ascii_word_boundaries(Nfa nfa);
-
 }  // namespace tarnwick::regex

@@ -1,6 +1,7 @@
 // State-set simulation of the byte NFA with sparse sets.
 #include "regex/pike_vm.hpp"
 
+#include <new>
 #include <vector>
 
 namespace tarnwick::regex {
@@ -9,9 +10,9 @@ namespace {
 class SparseSet {
  public:
   void reset(std::size_t capacity) {
-    if (sparse_.size() < capacity) {
-      sparse_.resize(capacity);
+    if (sparse_.size() < capacity) {  // dense_ first: sparse_ grows only once both fit
       dense_.resize(capacity);
+      sparse_.resize(capacity);
     }
     size_ = 0;
   }
@@ -69,12 +70,16 @@ bool add_closure(const Nfa& nfa, std::string_view text, std::size_t pos, std::ui
 
 }  // namespace
 
-bool pike_vm_matches(const Nfa& nfa, std::string_view text) noexcept {
+std::optional<bool> pike_vm_matches(const Nfa& nfa, std::string_view text) noexcept {
   thread_local Scratch scratch;
   std::size_t n = nfa.states.size();
-  scratch.current.reset(n);
-  scratch.next.reset(n);
-  scratch.stack.reserve(n);
+  try {
+    scratch.current.reset(n);
+    scratch.next.reset(n);
+    scratch.stack.reserve(2 * n + 1);  // a closure pushes at most once per edge
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
   SparseSet* current = &scratch.current;
   SparseSet* next = &scratch.next;
   std::uint32_t start = nfa.anchored ? nfa.start_anchored : nfa.start_unanchored;

@@ -5,6 +5,7 @@
 // word boundaries.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "regex/nfa.hpp"
@@ -12,7 +13,8 @@
 namespace tarnwick::regex {
 
 // Whether `nfa` matches somewhere in `text`. Uses per-thread scratch space, so
-// it allocates only when a thread first meets an NFA larger than before.
-bool pike_vm_matches(const Nfa& nfa, std::string_view text) noexcept;
+// it allocates only when a thread first meets an NFA larger than before; when
+// that allocation fails the answer is nothing.
+std::optional<bool> pike_vm_matches(const Nfa& nfa, std::string_view text) noexcept;
 
 }  // namespace tarnwick::regex

@@ -49,6 +49,16 @@ TEST(MessageLine, CopiesTextsVerbatim) {
   EXPECT_EQ(message_line(v), "at a.b[0]: expected required key \"a\", got missing [missing_key]");
 }
 
+TEST(KeySegment, BorrowsTheSchemaTextAndOwnsRunTimeTexts) {
+  ir::Text name = ir::make_text("field");
+  KeySegment borrowed = KeySegment::borrowing(name);
+  EXPECT_EQ(borrowed.text().data(), ir::view(name).data());  // no copy of the name
+  EXPECT_EQ(borrowed, KeySegment{"field"});
+  name = ir::Text();  // the segment keeps the shared text alive
+  EXPECT_EQ(borrowed.text(), "field");
+  EXPECT_EQ(KeySegment{}.text(), "");
+}
+
 TEST(Summary, CountsAndListsEveryViolation) {
   std::vector<Violation> none;
   EXPECT_EQ(summary_text(none), "expected a member of the schema's set, got  [validation_error]");

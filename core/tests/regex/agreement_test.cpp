@@ -1,5 +1,5 @@
 // Differential tests on generated patterns and texts: the DFA (through the
-// automaton interface and through the matcher), the NFA simulation and a
+// automaton interface), the matcher's lazy DFA, the NFA simulation and a
 // direct reference interpreter of the intermediate form must agree on
 // whole-text matching. The reference computes, for each subexpression, the
 // set of positions where a match starting at a given position can end; it
@@ -99,11 +99,15 @@ class PatternGenerator {
   std::string pattern() { return alternation(3); }
 
   std::string text() {
-    static const std::vector<std::string> pieces = {"a", "b", "A", " ", "\n", "1", "_", "é", "\xFF"};
+    // With Unicode word boundaries, also word and non-word characters of
+    // other lengths, a truncated sequence and a stray continuation byte.
+    static const std::vector<std::string> pieces = {"a", "b", "A", " ", "\n", "1", "_", "é", "\xFF",
+                                                    "日", "\u2014", "\xC3", "\xA9"};
     std::string out;
     std::size_t length = pick(7);
-    bool ascii = pick(2) == 0;  // half the texts take the matcher's ASCII path
-    for (std::size_t i = 0; i < length; ++i) out += pieces[pick(ascii ? 7 : pieces.size())];
+    bool ascii = pick(2) == 0;  // half the texts are all ASCII
+    std::size_t kinds = ascii ? 7 : unicode_boundary_ ? pieces.size() : 9;
+    for (std::size_t i = 0; i < length; ++i) out += pieces[pick(kinds)];
     return out;
   }
 
@@ -169,17 +173,17 @@ TEST(Agreement, DfaNfaAndReferenceOnGeneratedPatterns) {
       std::string text = gen.text();
       SCOPED_TRACE("text " + test::show(text));
       bool expected = reference_matches_whole(whole, text);
-      ASSERT_EQ(pike_vm_matches(nfa, text), expected);
+      ASSERT_EQ(test::simulate(nfa, text), expected);
       if (dfa) {
         ASSERT_EQ(dfa.value().accepts(text), expected);
       }
-      ASSERT_EQ(matcher.value().matches(text), expected);
+      ASSERT_EQ(matcher.value().matches(text), test::outcome(expected));
     }
   }
   EXPECT_GT(dfa_built, 570);
 }
 
-TEST(Agreement, UnicodeWordBoundariesOnTheSimulation) {
+TEST(Agreement, UnicodeWordBoundaries) {
   PatternGenerator gen(77, true);
   for (int i = 0; i < 300; ++i) {
     std::string pattern = gen.pattern();
@@ -192,7 +196,7 @@ TEST(Agreement, UnicodeWordBoundariesOnTheSimulation) {
     for (int j = 0; j < 30; ++j) {
       std::string text = gen.text();
       SCOPED_TRACE("text " + test::show(text));
-      ASSERT_EQ(matcher.value().matches(text), reference_matches_whole(whole, text));
+      ASSERT_EQ(matcher.value().matches(text), test::outcome(reference_matches_whole(whole, text)));
     }
   }
 }
@@ -214,8 +218,8 @@ TEST(Agreement, UnanchoredSearchAgreesWithTheReference) {
       for (std::size_t start = 0; start <= text.size() && !expected; ++start) {
         expected = !ends(expr.value(), text, start).empty();
       }
-      ASSERT_EQ(matcher.value().matches(text), expected);
-      ASSERT_EQ(pike_vm_matches(nfa, text), expected);
+      ASSERT_EQ(matcher.value().matches(text), test::outcome(expected));
+      ASSERT_EQ(test::simulate(nfa, text), expected);
     }
   }
 }

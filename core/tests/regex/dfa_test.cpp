@@ -1,15 +1,13 @@
 // The automaton interface: byte classes, the end-of-input class, the anchored
 // start, match states, minimality, the failures (Unicode word boundary, size
-// limit), byte mode, and the matcher's choice between DFA and NFA simulation.
+// limit) and byte mode.
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "regex/dfa.hpp"
-#include "regex/matcher.hpp"
 #include "regex_test_support.hpp"
 
 namespace tarnwick::regex {
@@ -139,49 +137,6 @@ TEST(Dfa, FailuresAreValues) {
   EXPECT_FALSE(build_dfa("[ab]*a[ab]{8}", tight).ok());
   // The nesting limit applies as in matching.
   EXPECT_FALSE(build_dfa(std::string(251, '(') + std::string(251, ')'), Options{}).ok());
-}
-
-TEST(Matcher, ChoosesTheDfaWhenItExists) {
-  Result<Matcher> plain = anchored("[a-z0-9_-]{3,16}");
-  ASSERT_TRUE(plain.ok());
-  EXPECT_TRUE(plain.value().uses_dfa());
-  // Unicode word boundaries: a DFA with ASCII boundaries serves ASCII texts,
-  // the simulation the others.
-  Result<Matcher> boundary = anchored(".*\\bfoo\\b.*");
-  ASSERT_TRUE(boundary.ok());
-  EXPECT_TRUE(boundary.value().uses_dfa());
-  EXPECT_TRUE(boundary.value().matches("a foo."));
-  EXPECT_FALSE(boundary.value().matches("afoo."));
-  EXPECT_FALSE(boundary.value().matches("éfoo."));   // é is a word character
-  EXPECT_TRUE(boundary.value().matches("\u2014foo"));  // an em dash is not
-  EXPECT_FALSE(boundary.value().matches("fooé"));
-  // Too large for the DFA: still matches, by simulation.
-  Result<Matcher> big = anchored("[ab]*a[ab]{20}");
-  ASSERT_TRUE(big.ok());
-  EXPECT_FALSE(big.value().uses_dfa());
-  EXPECT_TRUE(big.value().matches("b" + std::string("a") + std::string(20, 'b')));
-  EXPECT_FALSE(big.value().matches(std::string(21, 'b')));
-}
-
-TEST(Matcher, SharedAcrossThreads) {
-  Result<Matcher> dfa = anchored("[a-z]+[0-9]*");
-  Result<Matcher> nfa = anchored("[ab]*a[ab]{20}|\\w+\\b.*");
-  ASSERT_TRUE(dfa.ok() && nfa.ok());
-  ASSERT_FALSE(nfa.value().uses_dfa());
-  std::vector<std::thread> threads;
-  std::vector<int> failures(8, 0);
-  for (int t = 0; t < 8; ++t) {
-    threads.emplace_back([&, t] {
-      for (int i = 0; i < 2000; ++i) {
-        std::string good = "abc" + std::to_string(i);
-        std::string bad = std::to_string(i) + "abc";
-        if (!dfa.value().matches(good) || dfa.value().matches(bad)) ++failures[t];
-        if (!nfa.value().matches(good + " x") || nfa.value().matches(" " + good)) ++failures[t];
-      }
-    });
-  }
-  for (auto& th : threads) th.join();
-  for (int f : failures) EXPECT_EQ(f, 0);
 }
 
 }  // namespace

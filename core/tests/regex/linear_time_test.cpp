@@ -44,7 +44,7 @@ TEST(LinearTime, PathologicalPatternsFinishQuickly) {
     Result<Matcher> m = anchored(c.pattern);
     ASSERT_TRUE(m.ok()) << m.error().text();
     auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(m.value().matches(c.text), c.expected);
+    EXPECT_EQ(m.value().matches(c.text), test::outcome(c.expected));
     EXPECT_EQ(test::nfa_matches_whole(c.pattern, c.text), c.expected);
     auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_LT(elapsed, std::chrono::seconds(5));

@@ -23,7 +23,7 @@ void run_table(const std::vector<Case>& cases) {
     SCOPED_TRACE("pattern " + test::show(c.pattern) + " text " + test::show(c.text));
     Result<Matcher> m = anchored(c.pattern);
     ASSERT_TRUE(m.ok()) << m.error().text();
-    EXPECT_EQ(m.value().matches(c.text), c.expected);
+    EXPECT_EQ(m.value().matches(c.text), test::outcome(c.expected));
     EXPECT_EQ(test::nfa_matches_whole(c.pattern, c.text), c.expected);
   }
 }
@@ -361,7 +361,7 @@ TEST(Matching, SearchWithoutAnchors) {
     SCOPED_TRACE("pattern " + test::show(c.pattern) + " text " + test::show(c.text));
     Result<Matcher> m = Matcher::compile(c.pattern);
     ASSERT_TRUE(m.ok()) << m.error().text();
-    EXPECT_EQ(m.value().matches(c.text), c.expected);
+    EXPECT_EQ(m.value().matches(c.text), test::outcome(c.expected));
   }
 }
 
@@ -373,8 +373,8 @@ TEST(Matching, AnchoringCannotBeEscaped) {
   // A trailing comment in verbose mode ends with the text.
   Result<Matcher> comment = anchored("(?x)a # note");
   ASSERT_TRUE(comment.ok());
-  EXPECT_TRUE(comment.value().matches("a"));
-  EXPECT_FALSE(comment.value().matches("ab"));
+  EXPECT_EQ(comment.value().matches("a"), Outcome::Match);
+  EXPECT_EQ(comment.value().matches("ab"), Outcome::NoMatch);
 }
 
 TEST(Matching, SurrogateCodepointsAreCharacters) {
@@ -394,8 +394,8 @@ TEST(Matching, CopiesShareOneProgram) {
   Result<Matcher> m = anchored("[a-z]+");
   ASSERT_TRUE(m.ok());
   Matcher copy = m.value();
-  EXPECT_TRUE(copy.matches("abc"));
-  EXPECT_FALSE(copy.matches("ab1"));
+  EXPECT_EQ(copy.matches("abc"), Outcome::Match);
+  EXPECT_EQ(copy.matches("ab1"), Outcome::NoMatch);
 }
 
 }  // namespace

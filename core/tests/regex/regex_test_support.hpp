@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "regex/expr.hpp"
+#include "regex/matcher.hpp"
 #include "regex/nfa.hpp"
 #include "regex/parser.hpp"
 #include "regex/pike_vm.hpp"
@@ -46,9 +47,15 @@ inline Nfa nfa_of(std::string_view pattern, bool whole, const Options& options =
   return nfa ? std::move(nfa).value() : Nfa{};
 }
 
+// The simulation's answer; a failure to allocate counts as no match, which
+// the tests' expectations then catch.
+inline bool simulate(const Nfa& nfa, std::string_view text) { return pike_vm_matches(nfa, text).value_or(false); }
+
 inline bool nfa_matches_whole(std::string_view pattern, std::string_view text) {
   Nfa nfa = nfa_of(pattern, true);
-  return !nfa.states.empty() && pike_vm_matches(nfa, text);
+  return !nfa.states.empty() && simulate(nfa, text);
 }
+
+inline Outcome outcome(bool matched) { return matched ? Outcome::Match : Outcome::NoMatch; }
 
 }  // namespace tarnwick::regex::test

@@ -23,7 +23,7 @@ PathSegment key_segment(PyObject* key, py::Owned& pending) {
       PyErr_Clear();  // a lone surrogate: the key is named by the empty text
       return KeySegment{};
     }
-    return KeySegment{std::string(data, size)};
+    return KeySegment{std::string_view(data, size)};
   }
   if (PyLong_Check(key)) {
     int overflow = 0;

@@ -15,7 +15,8 @@ PyObject* segment_object(const PathSegment& segment) {
       [](const auto& s) -> PyObject* {
         using S = std::decay_t<decltype(s)>;
         if constexpr (std::is_same_v<S, KeySegment>) {
-          return PyUnicode_DecodeUTF8(s.text.data(), static_cast<Py_ssize_t>(s.text.size()), "replace");
+          std::string_view text = s.text();
+          return PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace");
         } else if constexpr (std::is_same_v<S, IntKeySegment>) {
           return PyLong_FromLongLong(s.value);
         } else if constexpr (std::is_same_v<S, BigIntKeySegment>) {

@@ -6,9 +6,12 @@
 #include "frontend/build_node.hpp"
 
 #include "frontend/alias.hpp"
+#include "frontend/annotated/read_annotated.hpp"
 #include "frontend/classes/read_class.hpp"
 #include "frontend/depth_guard.hpp"
 #include "frontend/generics/dispatch.hpp"
+#include "frontend/generics/list_literal.hpp"
+#include "frontend/records/record_literal.hpp"
 #include "frontend/refusal.hpp"
 #include "frontend/typing_names.hpp"
 #include "py/no_exceptions.hpp"
@@ -39,11 +42,12 @@ std::nullopt_t raise_not_tuple(const char* what, PyObject* object) {
 }
 
 // `Annotated[base, *metadata]`: the base must exist and the metadata be a tuple.
-std::optional<Node> read_annotated(PyObject* spec, PyObject* metadata, const TypingNames& names) {
+std::optional<Node> read_annotated_form(PyObject* spec, PyObject* metadata, const TypingNames& names,
+                                        BuildContext& context) {
   py::Owned base = py::Owned::steal(PyObject_GetAttr(spec, names.origin_name));
   if (!base) return std::nullopt;
   if (!PyTuple_Check(metadata)) return raise_not_tuple("the __metadata__ of an Annotated form", metadata);
-  return refuse_not_supported_yet(spec, "Annotated constraints");
+  return read_annotated(base.get(), metadata, context);
 }
 
 // A form with a typing origin. A bare generic alias without
@@ -63,7 +67,7 @@ std::optional<Node> read_origin_form(PyObject* spec, PyObject* origin, const Typ
 // What is left: the literal containers, validators, forward references,
 // typing constructs, and every other object as the constant it is.
 std::optional<Node> read_object(PyObject* spec, const TypingNames& names, BuildContext& context) {
-  if (PyList_Check(spec)) return refuse_not_supported_yet(spec, "list literals");
+  if (PyList_Check(spec)) return read_list_literal(spec, context);
   if (PyTuple_Check(spec))
     return refuse(
         "a tuple literal is not a schema; write a fixed-length tuple as tuple[A, B] (the list "
@@ -77,7 +81,7 @@ std::optional<Node> read_object(PyObject* spec, const TypingNames& names, BuildC
     return refuse(
         "a frozen dict literal is not a schema; write a record as a dict literal {\"key\": T}, or a "
         "mapping as dict[K, V]");
-  if (PyDict_Check(spec)) return refuse_not_supported_yet(spec, "record literals");
+  if (PyDict_Check(spec)) return read_record_literal(spec, context);
 
   PyTypeObject* validator = validator::validator_type();
   if (!validator) return std::nullopt;
@@ -106,7 +110,7 @@ std::optional<Node> recognise(PyObject* spec, BuildContext& context) {
   py::Owned metadata;
   int found = lookup(spec, names->metadata_name, metadata);
   if (found < 0) return std::nullopt;
-  if (found) return read_annotated(spec, metadata.get(), *names);
+  if (found) return read_annotated_form(spec, metadata.get(), *names, context);
 
   py::Owned origin = py::Owned::steal(PyObject_CallOneArg(names->get_origin, spec));
   if (!origin) return std::nullopt;

@@ -39,6 +39,11 @@ std::nullopt_t refuse(std::string_view message) {
 }
 
 std::nullopt_t refuse_quoting(std::string_view before, PyObject* quoted, std::string_view after) {
+  return raise_quoting(PyExc_NotImplementedError, before, quoted, after);
+}
+
+std::nullopt_t raise_quoting(PyObject* exception_type, std::string_view before, PyObject* quoted,
+                             std::string_view after) {
   py::Owned pending;
   std::string quote = text::spec_text(quoted, pending);
   if (pending) {
@@ -48,7 +53,7 @@ std::nullopt_t refuse_quoting(std::string_view before, PyObject* quoted, std::st
   std::string message(before);
   message += quote;
   message += after;
-  return refuse(message);
+  return raise_message(exception_type, message);
 }
 
 std::nullopt_t refuse_quoting(PyObject* quoted, std::string_view text) {

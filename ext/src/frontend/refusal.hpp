@@ -23,6 +23,10 @@ std::nullopt_t refuse_quoting(PyObject* quoted, std::string_view text);
 // NotImplementedError(before + spec_text(quoted) + after).
 std::nullopt_t refuse_quoting(std::string_view before, PyObject* quoted, std::string_view after);
 
+// `exception_type`(before + spec_text(quoted) + after).
+std::nullopt_t raise_quoting(PyObject* exception_type, std::string_view before, PyObject* quoted,
+                             std::string_view after);
+
 // NotImplementedError for a form whose reading is not built yet, naming the
 // forms (plural, e.g. "record literals") that are still to come.
 std::nullopt_t refuse_not_supported_yet(PyObject* spec, std::string_view forms);

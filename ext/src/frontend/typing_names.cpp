@@ -96,6 +96,7 @@ bool load_attribute_names(Loader& loader, TypingNames& names) {
       {&TypingNames::fields_name, "_fields"},
       {&TypingNames::is_protocol_name, "_is_protocol"},
       {&TypingNames::is_runtime_protocol_name, "_is_runtime_protocol"},
+      {&TypingNames::unpacked_name, "__unpacked__"},
   };
   for (const auto& [member, text] : kNames)
     if (!(names.*member = loader.interned(text))) return false;

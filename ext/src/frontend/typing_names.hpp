@@ -52,6 +52,7 @@ struct TypingNames {
   PyObject* fields_name = nullptr;         // "_fields"
   PyObject* is_protocol_name = nullptr;    // "_is_protocol"
   PyObject* is_runtime_protocol_name = nullptr;  // "_is_runtime_protocol"
+  PyObject* unpacked_name = nullptr;       // "__unpacked__"
 };
 
 // The process-wide record, loading it on first use; null with the

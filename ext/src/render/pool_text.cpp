@@ -32,6 +32,16 @@ std::string class_text(const ir::ConstantPool& pool, ir::PoolIndex index) {
   return text::spec_text(cls);
 }
 
+std::string key_text(std::string_view name, bool optional) {
+  std::string key(name);
+  if (optional) key += '?';
+  py::Owned text = py::Owned::steal(PyUnicode_DecodeUTF8(key.data(), Py_ssize_t(key.size()), "strict"));
+  py::Owned literal = text ? py::Owned::steal(PyObject_Repr(text.get())) : py::Owned();
+  if (literal) return errors::utf8_text(literal.get());
+  PyErr_Clear();
+  return "'" + key + "'";
+}
+
 std::string pattern_text(std::string_view pattern) {
   py::Owned text = py::Owned::steal(
       PyUnicode_DecodeUTF8(pattern.data(), Py_ssize_t(pattern.size()), "strict"));

@@ -18,6 +18,12 @@ std::string constant_text(const ir::ConstantPool& pool, ir::PoolIndex index);
 // "<unknown>" outside the pool.
 std::string class_text(const ir::ConstantPool& pool, ir::PoolIndex index);
 
+// A record key as a Python string literal: the field name, followed by "?"
+// when the field is optional. An ordinary name prints between single quotes
+// as it is; a name holding a quote, a backslash or an unprintable character
+// is escaped as Python escapes it, so the record literal reads back.
+std::string key_text(std::string_view name, bool optional);
+
 // Python's repr of the pattern as a str (a single-quoted literal); if that
 // fails, the text between double quotes with backslash escapes.
 std::string pattern_text(std::string_view pattern);

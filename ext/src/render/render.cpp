@@ -58,6 +58,14 @@ void sort_literal_run(std::span<const Node> members, std::vector<std::string>& t
                    });
 }
 
+// Whether a node prints as a list literal ("[...]") or a dict literal
+// ("{...}"), the two texts that are not types to the `|` operator.
+bool prints_as_container_literal(const Node& node) {
+  if (node.kind() == NodeKind::Sequence) return !node.is_tuple() && (!node.prefix().empty() || !node.tail());
+  if (node.kind() == NodeKind::Dict) return !(node.fields().empty() && node.clauses().size() == 1);
+  return false;
+}
+
 // The variable of a `recursive(...)` text opened inside `open` others.
 std::string variable_name(size_t open) {
   static constexpr std::string_view kFirst[] = {"X", "Y", "Z"};
@@ -134,8 +142,7 @@ class Renderer {
     }
     std::vector<std::string> entries;
     for (const ir::Field& field : node.fields()) {
-      entries.push_back("'" + std::string(field.name_view()) + (field.required ? "" : "?") + "': " +
-                        render(field.node, depth + 1));
+      entries.push_back(key_text(field.name_view(), !field.required) + ": " + render(field.node, depth + 1));
     }
     for (const ir::Clause& clause : clauses) {
       entries.push_back(render(clause.key, depth + 1) + ": " + render(clause.value, depth + 1));
@@ -152,9 +159,14 @@ class Renderer {
     return call_text("object", attributes);
   }
 
+  // Members joined with " | ". A list or dict literal is no operand of `|`
+  // (and two dict literals would merge), so a union holding one is written
+  // as a call to `union` instead, which reads back as the same union.
   std::string union_of(std::span<const Node> members, unsigned depth) {
     std::vector<std::string> texts = render_all(members, depth + 1);
     if (depth + 1 <= kMaxDepth) sort_literal_run(members, texts);  // past the cap each text is "<...>"
+    if (std::any_of(members.begin(), members.end(), prints_as_container_literal))
+      return call_text("union", texts);
     return joined(texts, " | ");
   }
 

@@ -42,9 +42,11 @@ bool is_builtin_container(PyObject* spec) {
 PyObject* abbreviated_repr(PyObject* spec) {
   PyObject** repr = shared_repr.get(make_shared_repr);
   if (!repr) return nullptr;
-  py::Owned method = py::Owned::steal(PyUnicode_FromString("repr"));
+  // One argument passed as such: a format-built call would spread a tuple
+  // spec into several arguments.
+  py::Owned method = py::Owned::steal(PyUnicode_InternFromString("repr"));
   if (!method) return nullptr;
-  return PyObject_CallMethodOneArg(*repr, method.get(), spec);  // a tuple stays one argument
+  return PyObject_CallMethodOneArg(*repr, method.get(), spec);
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 // schema is moved in at creation and never changes.
 #include "validator/validator.hpp"
 
+#include <initializer_list>
 #include <new>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "frontend/build_node.hpp"
 #include "ir/constructors.hpp"
@@ -14,6 +16,8 @@
 #include "py/once_cell.hpp"
 #include "py/owned.hpp"
 #include "render/render.hpp"
+#include "validator/checking.hpp"
+#include "validator/json_checking.hpp"
 #include "validator/schema_equality.hpp"
 
 namespace tarnwick::validator {
@@ -40,6 +44,7 @@ void validator_dealloc(PyObject* self) {
   PyTypeObject* type = Py_TYPE(self);
   PyObject_GC_UnTrack(self);
   if (as_validator(self)->weak_references) PyObject_ClearWeakRefs(self);
+  as_validator(self)->precompute.~OnceCell();
   as_validator(self)->schema.~Schema();
   type->tp_free(self);
   Py_DECREF(type);
@@ -48,6 +53,8 @@ void validator_dealloc(PyObject* self) {
 int validator_traverse(PyObject* self, visitproc visit, void* arg) {
   Py_VISIT(Py_TYPE(self));
   for (ir::Handle object : as_validator(self)->schema.pool.objects()) Py_VISIT(object);
+  if (const check::Precompute* precompute = as_validator(self)->precompute.peek())
+    return precompute->traverse(visit, arg);
   return 0;
 }
 
@@ -173,7 +180,7 @@ constexpr const char* kValidatorDoc =
     "this type built, and a subclass overriding one would be a validator whose\n"
     "answers are not the algebra's.";
 
-PyMethodDef validator_methods[] = {
+PyMethodDef identity_methods[] = {
     {"__reduce__", validator_reduce, METH_NOARGS, kReduceDoc},
     {"__copy__", validator_copy, METH_NOARGS, kCopyDoc},
     {"__deepcopy__", validator_deepcopy, METH_O, kDeepCopyDoc},
@@ -195,7 +202,8 @@ PyType_Slot validator_slots[] = {
     {Py_tp_hash, reinterpret_cast<void*>(validator_hash)},
     {Py_tp_richcompare, reinterpret_cast<void*>(validator_richcompare)},
     {Py_nb_or, reinterpret_cast<void*>(validator_or)},
-    {Py_tp_methods, validator_methods},
+    {Py_tp_methods, nullptr},  // the method table, set when the type is made
+    {Py_sq_contains, reinterpret_cast<void*>(validator_contains)},
     {Py_tp_members, validator_members},
     {0, nullptr},
 };
@@ -208,12 +216,27 @@ PyType_Spec validator_spec = {
     validator_slots,
 };
 
+// The methods in their documented order: checking first, then copying and
+// pickling.
+PyMethodDef* method_table() {
+  static std::vector<PyMethodDef> table = [] {
+    std::vector<PyMethodDef> all;
+    for (PyMethodDef* group : {checking_methods(), json_checking_methods(), identity_methods})
+      for (PyMethodDef* def = group; def->ml_name; ++def) all.push_back(*def);
+    all.push_back({nullptr, nullptr, 0, nullptr});
+    return all;
+  }();
+  return table.data();
+}
+
 py::OnceCell<PyTypeObject*> type_cell;
 
 }  // namespace
 
 PyTypeObject* validator_type() {
   PyTypeObject** type = type_cell.get([](PyTypeObject*& slot) {
+    for (PyType_Slot& entry : validator_slots)
+      if (entry.slot == Py_tp_methods) entry.pfunc = method_table();
     slot = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&validator_spec));
     return slot != nullptr;
   });
@@ -226,8 +249,14 @@ PyObject* create_validator(ir::Schema schema) {
   PyObject* self = type->tp_alloc(type, 0);
   if (!self) return nullptr;
   new (&as_validator(self)->schema) ir::Schema(std::move(schema));
+  new (&as_validator(self)->precompute) py::OnceCell<check::Precompute>();
   as_validator(self)->weak_references = nullptr;
   return self;
+}
+
+const check::Precompute* precompute_of(PyObject* validator) {
+  ValidatorObject* object = as_validator(validator);
+  return object->precompute.get([&](check::Precompute& tables) { return tables.fill(object->schema); });
 }
 
 PyObject* seal_into_validator(frontend::BuildContext&& context, ir::Node root) {

@@ -3,8 +3,10 @@
 // schema) or `seal_into_validator` (from a freshly built term).
 #pragma once
 
+#include "check/walk/precompute.hpp"
 #include "frontend/build_context.hpp"
 #include "ir/schema.hpp"
+#include "py/once_cell.hpp"
 #include "py/python.hpp"
 
 namespace tarnwick::validator {
@@ -13,6 +15,8 @@ struct ValidatorObject {
   PyObject_HEAD
   ir::Schema schema;
   PyObject* weak_references;
+  // Filled on the first membership check, then read-only.
+  py::OnceCell<check::Precompute> precompute;
 };
 
 // The type object, created once per process; null with an error set on failure.
@@ -25,6 +29,10 @@ inline bool is_validator(PyObject* object) {
 inline const ir::Schema& schema_of(PyObject* validator) {
   return reinterpret_cast<ValidatorObject*>(validator)->schema;
 }
+
+// The validator's precompute, filled on first use (a waiting thread detaches
+// from the interpreter); null with an error set if filling failed.
+const check::Precompute* precompute_of(PyObject* validator);
 
 // A new validator holding `schema` (no frontend, no sealing).
 PyObject* create_validator(ir::Schema schema);

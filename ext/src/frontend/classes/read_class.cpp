@@ -5,6 +5,8 @@
 
 #include "frontend/classes/dataclass_probe.hpp"
 #include "frontend/generics/shapes.hpp"
+#include "frontend/records/class_records.hpp"
+#include "frontend/records/typed_dict.hpp"
 #include "frontend/refusal.hpp"
 #include "frontend/typing_names.hpp"
 #include "ir/constructors.hpp"
@@ -87,13 +89,13 @@ std::optional<Node> read_class(PyObject* cls, BuildContext& context) {
     case ClassForm::Error:
       return std::nullopt;
     case ClassForm::TypedDict:
-      return refuse_not_supported_yet(cls, "TypedDict classes");
+      return read_typed_dict(cls, context);
     case ClassForm::Enum:
       return Node::instance(context.insert_constant(cls));
     case ClassForm::Dataclass:
-      return refuse_not_supported_yet(cls, "dataclasses");
+      return read_dataclass(cls, context);
     case ClassForm::NamedTuple:
-      return refuse_not_supported_yet(cls, "named tuples");
+      return read_named_tuple(cls, context);
     case ClassForm::Plain:
       break;
   }

@@ -4,7 +4,10 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/extension_names.hpp"
 #include "frontend/generics/arguments.hpp"
+#include "frontend/generics/containers.hpp"
+#include "frontend/generics/tuple.hpp"
 #include "frontend/literal.hpp"
 #include "frontend/refusal.hpp"
 #include "frontend/typing_names.hpp"
@@ -15,16 +18,19 @@ namespace {
 
 PyObject* as_object(PyTypeObject* type) { return reinterpret_cast<PyObject*>(type); }
 
-bool is_container_origin(PyObject* origin) {
-  return origin == as_object(&PyList_Type) || origin == as_object(&PySet_Type) ||
-         origin == as_object(&PyFrozenSet_Type) || origin == as_object(&PyDict_Type) ||
-         origin == as_object(&PyTuple_Type);
-}
-
 bool is_qualifier(PyObject* origin, const TypingNames& names) {
   return (names.required && origin == names.required) ||
          (names.not_required && origin == names.not_required) ||
          (names.read_only && origin == names.read_only);
+}
+
+// The qualifiers of `typing_extensions` where they differ from `typing`'s;
+// tested last, so the common forms never look for that module.
+bool is_extension_qualifier(PyObject* origin) {
+  const ExtensionNames* twins = extension_names();
+  return twins && ((twins->required && origin == twins->required) ||
+                   (twins->not_required && origin == twins->not_required) ||
+                   (twins->read_only && origin == twins->read_only));
 }
 
 bool is_union(PyObject* origin, const TypingNames& names) {
@@ -58,11 +64,16 @@ std::optional<ir::Node> read_generic(PyObject* spec, PyObject* origin, PyObject*
                                      BuildContext& context) {
   const TypingNames* names = typing_names();
   if (!names) return std::nullopt;
-  if (is_container_origin(origin)) return refuse_not_supported_yet(spec, "parameterised containers");
+  if (origin == as_object(&PyList_Type)) return read_list(spec, arguments, context);
+  if (origin == as_object(&PySet_Type)) return read_set(spec, arguments, false, context);
+  if (origin == as_object(&PyFrozenSet_Type)) return read_set(spec, arguments, true, context);
+  if (origin == as_object(&PyDict_Type)) return read_dict(arguments, context);
+  if (origin == as_object(&PyTuple_Type)) return read_tuple(arguments, context);
   if (is_qualifier(origin, *names)) return read_qualifier(spec, arguments, context);
   if (is_union(origin, *names)) return read_union(arguments, context);
   if (origin == names->literal) return read_literal(arguments, context);
   if (origin == names->callable) return ir::Node::instance(context.insert_constant(names->callable));
+  if (is_extension_qualifier(origin)) return read_qualifier(spec, arguments, context);
   return refuse_quoting("unsupported typing form with origin ", origin,
                         "; supported: list, set, dict, tuple, Union, Optional, Literal, Callable");
 }

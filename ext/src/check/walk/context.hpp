@@ -1,0 +1,123 @@
+// `WalkContext`: the state of one membership check, created by an entry point
+// and dropped when it returns. Nothing in it outlives the call and nothing in
+// it is shared between threads; the schema and the precompute it reads are
+// immutable.
+//
+// Sub-walks (union branches, complements, clause matching) swap in their own
+// mode and violation list for a while (`SubWalk`) and share everything else:
+// the depth counter, the back-edge stack, the pending error and the abort flag.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "check/walk/mode.hpp"
+#include "check/walk/precompute.hpp"
+#include "errors/path.hpp"
+#include "errors/violation.hpp"
+#include "ir/schema.hpp"
+#include "py/owned.hpp"
+
+namespace tarnwick::check {
+
+inline constexpr uint32_t kMaxNesting = 512;            // open node dispatches
+inline constexpr uint32_t kMaxActiveDefinitions = 128;  // simultaneous back-edge expansions
+
+class WalkContext {
+ public:
+  // `precompute` may be null: names are then made per lookup and patterns
+  // compiled on the spot.
+  WalkContext(const ir::ConstantPool& pool, const std::vector<ir::Node>& definitions,
+              const Precompute* precompute, WalkMode mode, std::vector<errors::Violation>* violations) noexcept
+      : mode(mode), violations(violations), pool(pool), definitions(definitions), precompute(precompute) {}
+
+  // The dispatcher (dispatch.hpp): whether `value` is a member of `node`.
+  // `Value` is one of the value adapters described in walk.hpp.
+  template <typename Value>
+  bool check(const ir::Node& node, const Value& value);
+
+  bool recording() const noexcept { return mode != WalkMode::Decide; }
+  // Decide and FailFast stop at the first failure inside a node.
+  bool stops_at_first_failure() const noexcept { return mode != WalkMode::Collect; }
+
+  // Folds the Python exception currently set (see errors/fatal.hpp): an
+  // ordinary one is discarded, a fatal one becomes the pending error and
+  // aborts the walk. Returns whether it was fatal.
+  bool fold_exception();
+  // After a rendering that may have met a fatal signal.
+  void note_pending() noexcept {
+    if (pending_error) abort = true;
+  }
+
+  // Appends a violation at the current path (callers check `recording()`).
+  void record(const char* code, std::string expected, std::string value);
+  // The same, one segment below the current path.
+  void record_below(errors::PathSegment segment, const char* code, std::string expected, std::string value);
+
+  // The back-edge guard: pushes (identity, definition) unless it is already
+  // active (a cycle) or the stack is full.
+  enum class Entry { Entered, Cycle, Full };
+  Entry enter_definition(const void* identity, ir::DefinitionIndex index) noexcept;
+  void leave_definition() noexcept { --active_count_; }
+
+  WalkMode mode;
+  errors::Path path;
+  std::vector<errors::Violation>* violations;
+  const ir::ConstantPool& pool;
+  const std::vector<ir::Node>& definitions;
+  const Precompute* precompute;
+  uint32_t depth = 0;
+  py::Owned pending_error;
+  bool abort = false;
+
+ private:
+  std::array<std::pair<const void*, ir::DefinitionIndex>, kMaxActiveDefinitions> active_{};
+  uint32_t active_count_ = 0;
+};
+
+// A sub-walk: another mode and violation list until the scope ends.
+class SubWalk {
+ public:
+  SubWalk(WalkContext& context, WalkMode mode, std::vector<errors::Violation>* violations) noexcept
+      : context_(context), mode_(context.mode), violations_(context.violations) {
+    context.mode = mode;
+    context.violations = violations;
+  }
+  ~SubWalk() {
+    context_.mode = mode_;
+    context_.violations = violations_;
+  }
+  SubWalk(const SubWalk&) = delete;
+  SubWalk& operator=(const SubWalk&) = delete;
+
+ private:
+  WalkContext& context_;
+  WalkMode mode_;
+  std::vector<errors::Violation>* violations_;
+};
+
+// Pushes a path segment while recording, and pops it at the end of the
+// scope. The segment is made by `make_segment()` only when it is pushed, so
+// a deciding walk builds none.
+class PathStep {
+ public:
+  template <typename MakeSegment>
+  PathStep(WalkContext& context, MakeSegment&& make_segment) : context_(context) {
+    pushed_ = context.recording();
+    if (pushed_) context.path.push_back(make_segment());
+  }
+  ~PathStep() {
+    if (pushed_) context_.path.pop_back();
+  }
+  PathStep(const PathStep&) = delete;
+  PathStep& operator=(const PathStep&) = delete;
+
+ private:
+  WalkContext& context_;
+  bool pushed_;
+};
+
+}  // namespace tarnwick::check

@@ -1,0 +1,219 @@
+// Deciding and explaining dicts.
+#include "check/walk/dicts.hpp"
+
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+
+#include "check/walk/dict_lookup.hpp"
+#include "check/walk/dispatch.hpp"
+#include "errors/codes.hpp"
+#include "errors/expected.hpp"
+#include "errors/key_segment.hpp"
+#include "errors/printable.hpp"
+
+namespace tarnwick::check {
+namespace {
+
+using ir::Node;
+using ir::NodeKind;
+using NameIndex = std::unordered_map<std::string_view, uint32_t>;
+
+enum class Clauses { None, AnyKeyAnyValue, StrKeyAnyValue, Other };
+
+Clauses clause_shape(const Node& dict) {
+  auto clauses = dict.clauses();
+  if (clauses.empty()) return Clauses::None;
+  if (clauses.size() > 1 || clauses[0].value.kind() != NodeKind::Anything) return Clauses::Other;
+  if (clauses[0].key.kind() == NodeKind::Anything) return Clauses::AnyKeyAnyValue;
+  if (clauses[0].key.kind() == NodeKind::Str) return Clauses::StrKeyAnyValue;
+  return Clauses::Other;
+}
+
+// The field names of a dict node: from the precompute, or made for this call.
+class FieldNames {
+ public:
+  FieldNames(const WalkContext& context, const Node& dict)
+      : keys_(context.precompute ? context.precompute->record_keys(dict) : nullptr), fields_(dict.fields()) {}
+
+  bool interned() const noexcept { return keys_ != nullptr || fields_.empty(); }
+
+  // The name of field i as a str (borrowed from the precompute, or new in
+  // `fresh`); null with an exception set.
+  PyObject* name(size_t i, py::Owned& fresh) const {
+    if (keys_) return keys_->names[i];
+    fresh = py::Owned::steal(interned_name(fields_[i].name_view()));
+    return fresh.get();
+  }
+
+  // The index of the declared field named by a str key, or -1.
+  int64_t field_of(PyObject* key) {
+    if (!PyUnicode_Check(key) || fields_.empty()) return -1;
+    Py_ssize_t size = 0;
+    const char* text = PyUnicode_AsUTF8AndSize(key, &size);
+    if (!text) {
+      PyErr_Clear();  // a lone surrogate names no field
+      return -1;
+    }
+    const NameIndex& index = name_index();
+    auto found = index.find(std::string_view(text, size_t(size)));
+    return found == index.end() ? -1 : int64_t(found->second);
+  }
+
+ private:
+  const NameIndex& name_index() {
+    if (keys_) return keys_->field_of;
+    if (!temporary_) {
+      temporary_ = std::make_unique<NameIndex>();
+      for (uint32_t i = 0; i < fields_.size(); ++i) temporary_->emplace(fields_[i].name_view(), i);
+    }
+    return *temporary_;
+  }
+
+  const RecordKeys* keys_;
+  std::span<const ir::Field> fields_;
+  std::unique_ptr<NameIndex> temporary_;  // built for a call only when the precompute has no index
+};
+
+// Whether some clause, tried in order, admits both the key and the value.
+bool admitted(WalkContext& context, const Node& dict, PyObject* key, PyObject* value) {
+  SubWalk sub(context, WalkMode::Decide, nullptr);
+  for (const ir::Clause& clause : dict.clauses())
+    if (context.check(clause.key, PyValue{key}) && context.check(clause.value, PyValue{value})) return true;
+  return false;
+}
+
+// The counting strategy: 1 member, 0 not a member, -1 a lookup raised (the
+// entry-driven strategy decides instead).
+int decide_by_counting(WalkContext& context, const Node& dict, PyObject* object, FieldNames& names,
+                       Clauses shape) {
+  Py_ssize_t size = PyDict_GET_SIZE(object);
+  auto fields = dict.fields();
+  Py_ssize_t found = 0;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    py::Owned fresh;
+    PyObject* name = names.name(i, fresh);
+    if (!name) return context.fold_exception() ? 0 : -1;
+    py::Owned item;
+    int present = dict_lookup(object, name, item);
+    if (present < 0) {
+      // A stored key's __eq__ raised: the entry-driven strategy, which needs
+      // no lookup, decides instead; a fatal signal still ends the walk.
+      return context.fold_exception() ? 0 : -1;
+    }
+    if (!present) {
+      if (fields[i].required) return 0;
+      continue;
+    }
+    ++found;
+    if (!context.check(fields[i].node, PyValue{item.get()})) return 0;
+  }
+  if (PyDict_GET_SIZE(object) != size) return 0;
+  if (found == size) return 1;
+  switch (shape) {
+    case Clauses::AnyKeyAnyValue:
+      return 1;
+    case Clauses::StrKeyAnyValue:
+      return visit_entries(object, size, [](PyObject* key, PyObject*) { return PyUnicode_Check(key) != 0; }) ? 1 : 0;
+    default:
+      return 0;
+  }
+}
+
+bool decide_by_entries(WalkContext& context, const Node& dict, PyObject* object, FieldNames& names) {
+  auto fields = dict.fields();
+  Py_ssize_t size = PyDict_GET_SIZE(object);
+  size_t required_seen = 0;
+  bool every_entry = visit_entries(object, size, [&](PyObject* key, PyObject* value) {
+    int64_t field = names.field_of(key);
+    if (field >= 0) {
+      if (!context.check(fields[size_t(field)].node, PyValue{value})) return false;
+      if (fields[size_t(field)].required) ++required_seen;
+      return true;
+    }
+    return admitted(context, dict, key, value);
+  });
+  if (!every_entry || context.abort) return false;
+  size_t required = 0;
+  for (const ir::Field& field : fields) required += field.required;
+  return required_seen == required;
+}
+
+bool decide_dict(WalkContext& context, const Node& dict, PyObject* object, FieldNames& names) {
+  SubWalk sub(context, WalkMode::Decide, nullptr);
+  Clauses shape = clause_shape(dict);
+  if (names.interned() && shape != Clauses::Other) {
+    int answer = decide_by_counting(context, dict, object, names, shape);
+    if (answer >= 0) return answer == 1;
+  }
+  return decide_by_entries(context, dict, object, names);
+}
+
+// The explanation of a non-member: declared fields, then undeclared entries.
+void explain_dict(WalkContext& context, const Node& dict, PyObject* object, FieldNames& names) {
+  size_t before = context.violations->size();
+  auto fields = dict.fields();
+  Py_ssize_t size = PyDict_GET_SIZE(object);
+  Py_ssize_t found = 0;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const ir::Field& field = fields[i];
+    py::Owned fresh;
+    PyObject* name = names.name(i, fresh);
+    py::Owned item;
+    int present = name ? dict_lookup(object, name, item) : -1;
+    if (present < 0) {
+      if (context.fold_exception()) return;
+      present = 0;  // a key whose __eq__ raised: the field counts as absent
+    }
+    if (present) {
+      ++found;
+      PathStep step(context, [&] { return errors::KeySegment::borrowing(field.name); });
+      if (context.check(field.node, PyValue{item.get()})) continue;
+    } else if (field.required) {
+      context.record_below(errors::KeySegment::borrowing(field.name), errors::codes::kMissingKey,
+                           errors::expected::required_key(field.name_view(), errors::is_printable),
+                           std::string(errors::kMissingValue));
+    } else {
+      continue;
+    }
+    if (context.mode == WalkMode::FailFast || context.abort) return;
+  }
+  if (found != PyDict_GET_SIZE(object) || PyDict_GET_SIZE(object) != size) {
+    Py_ssize_t start_size = PyDict_GET_SIZE(object);
+    auto clauses = dict.clauses();
+    visit_entries(object, start_size, [&](PyObject* key, PyObject* value) {
+      if (names.field_of(key) >= 0 || admitted(context, dict, key, value)) return !context.abort;
+      errors::PathSegment segment = errors::key_segment(key, context.pending_error);
+      context.note_pending();
+      if (clauses.empty()) {
+        context.record_below(std::move(segment), errors::codes::kExtraForbidden,
+                             std::string(errors::expected::kNoUnexpectedKey), PyValue{key}.text(context));
+      } else {
+        PathStep step(context, [&] { return std::move(segment); });
+        size_t recorded = context.violations->size();
+        context.check(clauses[0].key, PyValue{key});
+        if (!(context.mode == WalkMode::FailFast && context.violations->size() > recorded))
+          context.check(clauses[0].value, PyValue{value});
+      }
+      return context.mode != WalkMode::FailFast && !context.abort;
+    });
+  }
+  if (context.violations->size() == before && !context.abort)
+    context.record(errors::codes::kMutatedDuringValidation, std::string(errors::expected::kUnchangedValue),
+                   PyValue{object}.text(context));
+}
+
+}  // namespace
+
+bool check_dict(WalkContext& context, const Node& node, const PyValue& value) {
+  if (!PyDict_Check(value.object)) {
+    record_kind_violation(context, node, value);
+    return false;
+  }
+  FieldNames names(context, node);
+  if (decide_dict(context, node, value.object, names)) return true;
+  if (context.recording() && !context.abort) explain_dict(context, node, value.object, names);
+  return false;
+}
+
+}  // namespace tarnwick::check

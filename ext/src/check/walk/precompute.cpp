@@ -1,0 +1,140 @@
+// Filling the precompute tables.
+#include "check/walk/precompute.hpp"
+
+#include <set>
+#include <utility>
+
+namespace tarnwick::check {
+namespace {
+
+using ir::Node;
+using ir::NodeKind;
+
+bool interned_names(std::span<const ir::Field> fields, std::vector<PyObject*>& names) {
+  names.reserve(fields.size());
+  for (const ir::Field& field : fields) {
+    PyObject* name = interned_name(field.name_view());
+    if (!name) return false;
+    names.push_back(name);
+  }
+  return true;
+}
+
+void release_names(const std::vector<PyObject*>& names) {
+  for (PyObject* name : names) Py_DECREF(name);
+}
+
+}  // namespace
+
+PyObject* interned_name(std::string_view utf8) {
+  PyObject* name = PyUnicode_DecodeUTF8(utf8.data(), Py_ssize_t(utf8.size()), "surrogatepass");
+  if (!name) return nullptr;
+  PyUnicode_InternInPlace(&name);
+  return name;
+}
+
+Precompute::~Precompute() {
+  record_keys_.for_each([](const RecordKeys& keys) { release_names(keys.names); });
+  attribute_names_.for_each([](const AttributeNames& attributes) { release_names(attributes.names); });
+}
+
+int Precompute::traverse(visitproc visit, void* arg) const {
+  int result = 0;
+  auto visit_all = [&](const std::vector<PyObject*>& names) {
+    for (PyObject* name : names)
+      if (result == 0) result = visit(name, arg);
+  };
+  record_keys_.for_each([&](const RecordKeys& keys) { visit_all(keys.names); });
+  attribute_names_.for_each([&](const AttributeNames& attributes) { visit_all(attributes.names); });
+  return result;
+}
+
+bool Precompute::add_record(const Node& dict) {
+  if (record_keys_.contains(dict.first_payload()) || dict.fields().empty()) return true;
+  RecordKeys keys;
+  bool ok = interned_names(dict.fields(), keys.names);
+  if (ok) {
+    for (uint32_t i = 0; i < dict.fields().size(); ++i) keys.field_of.emplace(dict.fields()[i].name_view(), i);
+  }
+  // Stored even when interning failed, so the names made so far are released.
+  record_keys_.insert(dict.first_payload(), std::move(keys));
+  return ok;
+}
+
+bool Precompute::add_attributes(const Node& object) {
+  if (attribute_names_.contains(object.first_payload()) || object.attributes().empty()) return true;
+  AttributeNames attributes;
+  bool ok = interned_names(object.attributes(), attributes.names);
+  attribute_names_.insert(object.first_payload(), std::move(attributes));
+  return ok;
+}
+
+bool Precompute::add_literal_set(const Node& union_node, const ir::ConstantPool& pool) {
+  if (literal_sets_.contains(union_node.first_payload())) return true;
+  LiteralSet set;
+  for (const Node& member : union_node.members()) {
+    if (member.kind() != NodeKind::Literal) return true;
+    PyObject* constant = pool.at(member.index());
+    if (!constant) return true;
+    if (PyLong_CheckExact(constant)) {
+      int overflow = 0;
+      long long value = PyLong_AsLongLongAndOverflow(constant, &overflow);
+      if (overflow == 0) set.ints.insert(value);  // a wider int can equal no int64 value
+    } else if (PyUnicode_CheckExact(constant)) {
+      Py_ssize_t size = 0;
+      const char* text = PyUnicode_AsUTF8AndSize(constant, &size);
+      if (!text) {
+        PyErr_Clear();  // a lone surrogate: no encodable str equals it
+        continue;
+      }
+      set.texts.emplace(text, size_t(size));
+    } else {
+      return true;
+    }
+  }
+  literal_sets_.insert(union_node.first_payload(), std::move(set));
+  return true;
+}
+
+void Precompute::add_patterns(const Node& refined) {
+  for (const ir::Constraint& constraint : refined.constraints()) {
+    if (constraint.kind != ir::ConstraintKind::Regex || patterns_.contains(&constraint)) continue;
+    if (auto compiled = compile_pattern(ir::view(constraint.pattern))) patterns_.insert(&constraint, std::move(compiled));
+  }
+}
+
+bool Precompute::fill(const ir::Schema& schema) {
+  std::vector<const Node*> work;
+  std::set<std::pair<const void*, const void*>> seen;  // composite nodes already visited
+  for (size_t i = schema.definitions.size(); i > 0; --i) work.push_back(&schema.definitions[i - 1]);
+  work.push_back(&schema.root);
+  while (!work.empty()) {
+    const Node& node = *work.back();
+    work.pop_back();
+    bool composite = node.first_payload() || node.second_payload();
+    if (composite && !seen.emplace(node.first_payload(), node.second_payload()).second) continue;
+    switch (node.kind()) {
+      case NodeKind::Dict:
+        if (!add_record(node)) return false;
+        break;
+      case NodeKind::Object:
+        if (!add_attributes(node)) return false;
+        break;
+      case NodeKind::Union:
+        if (!add_literal_set(node, schema.pool)) return false;
+        break;
+      case NodeKind::Refined:
+        add_patterns(node);
+        break;
+      default:
+        break;
+    }
+    // Pushed in reverse so that children are visited in the term's order.
+    std::vector<const Node*> children;
+    ir::for_each_child(node, [&](const Node& child) { children.push_back(&child); });
+    for (size_t i = children.size(); i > 0; --i) work.push_back(children[i - 1]);
+  }
+  return true;
+}
+
+}  // namespace tarnwick::check

@@ -1,0 +1,88 @@
+// `Precompute`: the tables a validator fills once, on its first membership
+// check, so that the hot paths of the walk compare pointers and hash small
+// integers instead of building objects. Four tables, each keyed by the
+// identity of the shared schema payload it serves:
+//
+//   record keys      a Dict's field list -> the names as interned str objects
+//                    (field order) and an index from name text to field
+//   attribute names  an Object's field list -> the names as interned str objects
+//   literal sets     a Union whose members are all exact int/str literals ->
+//                    a hash set of the int64 values and one of the UTF-8 texts
+//   patterns         a Regex constraint -> its compiled whole-text matcher
+//
+// Filled by one iterative traversal of the root and then of each definition,
+// children in the term's order, back edges not followed, each shared payload
+// visited once. Immutable afterwards, so any number of threads read it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "check/walk/pattern_hook.hpp"
+#include "check/walk/pointer_map.hpp"
+#include "ir/schema.hpp"
+#include "py/python.hpp"
+
+namespace tarnwick::check {
+
+struct RecordKeys {
+  std::vector<PyObject*> names;                               // interned, owned
+  std::unordered_map<std::string_view, uint32_t> field_of;    // views into the schema's texts
+};
+
+struct AttributeNames {
+  std::vector<PyObject*> names;  // interned, owned
+};
+
+struct LiteralSet {
+  std::unordered_set<int64_t> ints;
+  std::unordered_set<std::string_view> texts;  // views into the pooled str objects
+};
+
+class Precompute {
+ public:
+  Precompute() = default;
+  Precompute(const Precompute&) = delete;
+  Precompute& operator=(const Precompute&) = delete;
+  ~Precompute();  // releases the interned names (the interpreter must be attached)
+
+  // Fills the tables for `schema`; false with a Python error set.
+  bool fill(const ir::Schema& schema);
+
+  const RecordKeys* record_keys(const ir::Node& dict) const noexcept {
+    return record_keys_.find(dict.first_payload());
+  }
+  const AttributeNames* attribute_names(const ir::Node& object) const noexcept {
+    return attribute_names_.find(object.first_payload());
+  }
+  const LiteralSet* literal_set(const ir::Node& union_node) const noexcept {
+    return literal_sets_.find(union_node.first_payload());
+  }
+  const CompiledPattern* pattern(const ir::Constraint& constraint) const noexcept {
+    const std::shared_ptr<const CompiledPattern>* found = patterns_.find(&constraint);
+    return found ? found->get() : nullptr;
+  }
+
+  // Visits every Python object the tables hold (for garbage collection).
+  int traverse(visitproc visit, void* arg) const;
+
+ private:
+  bool add_record(const ir::Node& dict);
+  bool add_attributes(const ir::Node& object);
+  bool add_literal_set(const ir::Node& union_node, const ir::ConstantPool& pool);
+  void add_patterns(const ir::Node& refined);
+
+  PointerMap<RecordKeys> record_keys_;
+  PointerMap<AttributeNames> attribute_names_;
+  PointerMap<LiteralSet> literal_sets_;
+  PointerMap<std::shared_ptr<const CompiledPattern>> patterns_;
+};
+
+// A field or attribute name as a new interned str, or null with an error set.
+PyObject* interned_name(std::string_view utf8);
+
+}  // namespace tarnwick::check

@@ -1,0 +1,73 @@
+// `PyValue`: the value adapter of the walk for Python objects (the concept is
+// described in walk.hpp). Scalar kinds are read from the type's flags, so no
+// user code runs for them; lists and tuples are read from their storage, so
+// a subclass overriding `__len__`, `__iter__` or `__getitem__` is checked by
+// what it holds.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "check/walk/context.hpp"
+#include "check/walk/python_object.hpp"
+#include "errors/value_text.hpp"
+#include "ir/node.hpp"
+#include "py/owned.hpp"
+
+namespace tarnwick::check {
+
+struct PyValue {
+  PyObject* object;  // borrowed: whoever hands it to the walk keeps it alive
+
+  const void* identity() const noexcept { return object; }
+
+  // The scalar kinds Anything .. Bytes.
+  bool has_kind(ir::NodeKind kind) const noexcept {
+    switch (kind) {
+      case ir::NodeKind::Anything: return true;
+      case ir::NodeKind::NoneType: return object == Py_None;
+      case ir::NodeKind::Bool: return Py_IS_TYPE(object, &PyBool_Type);
+      case ir::NodeKind::Int: return PyLong_Check(object);
+      case ir::NodeKind::Float: return PyFloat_Check(object);
+      case ir::NodeKind::Str: return PyUnicode_Check(object);
+      case ir::NodeKind::Bytes: return PyBytes_Check(object);
+      default: return false;
+    }
+  }
+
+  // An exact int that fits in 64 signed bits.
+  bool exact_int64(int64_t& out) const noexcept {
+    if (!PyLong_CheckExact(object)) return false;
+    int overflow = 0;
+    long long value = PyLong_AsLongLongAndOverflow(object, &overflow);
+    if (overflow != 0) return false;
+    out = value;
+    return true;
+  }
+
+  // The UTF-8 text of an exact str (false for one with a lone surrogate).
+  bool exact_text(std::string_view& out) const noexcept {
+    if (!PyUnicode_CheckExact(object)) return false;
+    Py_ssize_t size = 0;
+    const char* data = PyUnicode_AsUTF8AndSize(object, &size);
+    if (!data) {
+      PyErr_Clear();
+      return false;
+    }
+    out = std::string_view(data, size_t(size));
+    return true;
+  }
+
+  PythonObject python(WalkContext&) const noexcept { return PythonObject::borrowed(object); }
+
+  // The violation's value text; a fatal signal met while rendering aborts the walk.
+  std::string text(WalkContext& context) const {
+    std::string rendered = errors::value_text(object, context.pending_error);
+    context.note_pending();
+    return rendered;
+  }
+};
+
+}  // namespace tarnwick::check

@@ -1,0 +1,29 @@
+// `Refined`: a base node narrowed by constraints (bounds, lengths, a divisor,
+// a predicate, a pattern). The base is checked first and, only if it passes,
+// the constraints in the schema's order: all of them while collecting, up to
+// the first failure otherwise. Constraints are evaluated on the Python
+// object the value denotes.
+#pragma once
+
+#include <span>
+
+#include "check/walk/context.hpp"
+#include "check/walk/python_object.hpp"
+
+namespace tarnwick::check {
+
+// Evaluates the constraints on `object`, recording each failure.
+bool constraints_hold(WalkContext& context, std::span<const ir::Constraint> constraints, PyObject* object);
+
+template <typename Value>
+bool check_refined(WalkContext& context, const ir::Node& node, const Value& value) {
+  if (!context.check(node.base(), value)) return false;
+  PythonObject object = value.python(context);
+  if (!object.get()) {
+    context.fold_exception();
+    return false;
+  }
+  return constraints_hold(context, node.constraints(), object.get());
+}
+
+}  // namespace tarnwick::check

@@ -1,0 +1,58 @@
+// `Sequence`: lists and tuples, fixed-length (a prefix of item nodes) or
+// homogeneous (a tail node for every further position). The type is tested,
+// then the length, then each item at its position; a list is watched for a
+// change of length while its items are checked ("mutated_during_validation").
+// A deciding walk over a scalar tail tests the items' kinds in a tight loop.
+//
+// Items are read through `items_of(value, is_tuple)`, which each value kind
+// provides (py_items.hpp for Python objects).
+#pragma once
+
+#include "check/walk/context.hpp"
+#include "check/walk/kind_violation.hpp"
+#include "check/walk/scalars.hpp"
+#include "errors/codes.hpp"
+#include "errors/expected.hpp"
+
+namespace tarnwick::check {
+
+template <typename Value>
+bool check_sequence(WalkContext& context, const ir::Node& node, const Value& value) {
+  auto items = items_of(value, node.is_tuple());
+  if (!items) {
+    record_kind_violation(context, node, value);
+    return false;
+  }
+  auto prefix = node.prefix();
+  const ir::Node* tail = node.tail();
+  size_t length = items->size();
+  if (tail ? length < prefix.size() : length != prefix.size()) {
+    if (context.recording())
+      context.record(node.is_tuple() ? errors::codes::kTupleLength : errors::codes::kListLength,
+                     errors::expected::sequence_length(node.is_tuple(), prefix.size(), tail != nullptr),
+                     value.text(context));
+    return false;
+  }
+  if (!context.recording() && prefix.empty() && tail && is_scalar_kind(tail->kind()) &&
+      context.depth < kMaxNesting)
+    return items->all_have_kind(tail->kind());
+
+  bool all = true;
+  for (size_t i = 0; i < length; ++i) {
+    if (!items->unchanged()) break;
+    auto item = items->item(i);
+    PathStep step(context, [i] { return errors::IndexSegment{i}; });
+    if (context.check(i < prefix.size() ? prefix[i] : *tail, item.value())) continue;
+    all = false;
+    if (context.stops_at_first_failure() || context.abort) return false;
+  }
+  if (!items->unchanged()) {
+    if (context.recording())
+      context.record(errors::codes::kMutatedDuringValidation, std::string(errors::expected::kUnchangedValue),
+                     value.text(context));
+    return false;
+  }
+  return all;
+}
+
+}  // namespace tarnwick::check

@@ -1,0 +1,114 @@
+// Reading a dict literal pair by pair in the dict's own order, then the
+// duplicate check that only "?" keys make necessary.
+#include "frontend/records/record_literal.hpp"
+
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "errors/printable.hpp"
+#include "errors/quoted.hpp"
+#include "frontend/build_node.hpp"
+#include "frontend/generics/key_check.hpp"
+#include "frontend/records/field_name.hpp"
+#include "frontend/refusal.hpp"
+#include "ir/constructors.hpp"
+#include "py/owned.hpp"
+
+namespace tarnwick::frontend {
+namespace {
+
+struct RecordParts {
+  std::vector<ir::Field> fields;
+  std::vector<ir::Clause> clauses;
+  bool has_optional_key = false;
+};
+
+// The next pair of the dict as strong references, so that reading a value
+// (which may run user code) cannot free the key or value being read.
+bool next_pair(PyObject* literal, Py_ssize_t& position, py::Owned& key, py::Owned& value) {
+  PyObject* borrowed_key = nullptr;
+  PyObject* borrowed_value = nullptr;
+  bool found;
+#ifdef Py_GIL_DISABLED
+  Py_BEGIN_CRITICAL_SECTION(literal);
+#endif
+  found = PyDict_Next(literal, &position, &borrowed_key, &borrowed_value);
+  if (found) {
+    key = py::Owned::borrow(borrowed_key);
+    value = py::Owned::borrow(borrowed_value);
+  }
+#ifdef Py_GIL_DISABLED
+  Py_END_CRITICAL_SECTION();
+#endif
+  return found;
+}
+
+bool read_field(PyObject* key, PyObject* value, BuildContext& context, RecordParts& parts) {
+  std::optional<std::string_view> text = field_name_text(key);
+  if (!text) return false;
+  bool optional = !text->empty() && text->back() == '?';
+  if (optional) {
+    text->remove_suffix(1);
+    parts.has_optional_key = true;
+  }
+  // The name is copied before the value runs any code that could drop the key.
+  ir::Text name = ir::make_text(*text);
+  std::optional<ir::Node> node = build_node(value, context);
+  if (!node) return false;
+  parts.fields.push_back(ir::Field{std::move(name), std::move(*node), !optional});
+  return true;
+}
+
+bool read_clause(PyObject* key, PyObject* value, BuildContext& context, RecordParts& parts) {
+  std::optional<ir::Node> key_node = build_node(key, context);
+  if (!key_node) return false;
+  if (!is_plain_key(*key_node)) {
+    refuse_refined_key(key);
+    return false;
+  }
+  std::optional<ir::Node> value_node = build_node(value, context);
+  if (!value_node) return false;
+  parts.clauses.push_back(ir::Clause{std::move(*key_node), std::move(*value_node)});
+  return true;
+}
+
+// The first field whose name an earlier field already declared, if any.
+const ir::Field* first_duplicate(const std::vector<ir::Field>& fields) {
+  std::unordered_set<std::string_view> seen;
+  for (const ir::Field& field : fields)
+    if (!seen.insert(field.name_view()).second) return &field;
+  return nullptr;
+}
+
+std::nullopt_t refuse_duplicate(std::string_view name) {
+  std::string message = "the key ";
+  message += errors::quoted(name, errors::is_printable);
+  message +=
+      " is declared twice in this record: a name and the same name with a trailing `?` are one "
+      "field, so write it once with the type and the optionality it has";
+  return raise_message(PyExc_ValueError, message);
+}
+
+}  // namespace
+
+std::optional<ir::Node> read_record_literal(PyObject* literal, BuildContext& context) {
+  RecordParts parts;
+  parts.fields.reserve(size_t(PyDict_GET_SIZE(literal)));
+  Py_ssize_t position = 0;
+  py::Owned key;
+  py::Owned value;
+  while (next_pair(literal, position, key, value)) {
+    bool read = PyUnicode_Check(key.get()) ? read_field(key.get(), value.get(), context, parts)
+                                           : read_clause(key.get(), value.get(), context, parts);
+    if (!read) return std::nullopt;
+  }
+  if (parts.has_optional_key) {
+    if (const ir::Field* duplicate = first_duplicate(parts.fields))
+      return refuse_duplicate(duplicate->name_view());
+  }
+  return ir::make_record(std::move(parts.fields), std::move(parts.clauses));
+}
+
+}  // namespace tarnwick::frontend

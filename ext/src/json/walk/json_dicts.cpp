@@ -1,0 +1,186 @@
+// `Dict` on a JSON object, decided without building the dict it denotes.
+// The object keeps its pairs in document order with repeated keys; the dict
+// would keep only the last value of each key, so every rule below reads a
+// key's last pair.
+//
+// Direct path, for a record with no clauses or with the open clause (any or
+// str key, any value): one pass over the pairs drops each value into the slot
+// of the field its key names (a later pair replaces an earlier one), an
+// undeclared key ends a closed record at once and is ignored by an open one;
+// then each field is checked on its slot, an empty required slot failing.
+//
+// General path, for every other Dict: each field is checked on the last pair
+// with its name; then each distinct undeclared key, on its last pair, must
+// be admitted by the clauses (only the value is checked when the one clause
+// takes any str key, since a JSON key is always text). Up to 8 pairs, the
+// pairs are visited in order and one with a later twin is passed over;
+// beyond that, the undeclared keys are first gathered into a hash map.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "check/walk/dispatch.hpp"
+#include "check/walk/kind_violation.hpp"
+#include "json/walk/json_node.hpp"
+
+namespace tarnwick::json {
+
+namespace {
+
+using check::WalkContext;
+using ir::NodeKind;
+
+constexpr std::size_t kLinearFieldSearch = 16;  // fields found by a scan rather than a hash
+constexpr std::size_t kSlotsOnStack = 16;
+constexpr std::size_t kPairsScannedForTwins = 8;
+
+bool is_open_clause(const ir::Clause& clause) {
+  return clause.value.kind() == NodeKind::Anything &&
+         (clause.key.kind() == NodeKind::Anything || clause.key.kind() == NodeKind::Str);
+}
+
+// Finds the declared field a key names: by a scan for small records (a length
+// test rejects most keys at once), by the precompute's name index otherwise,
+// or by an index made for this call when there is no precompute.
+class FieldFinder {
+ public:
+  FieldFinder(const WalkContext& context, const ir::Node& dict)
+      : fields_(dict.fields()),
+        keys_(context.precompute ? context.precompute->record_keys(dict) : nullptr) {}
+
+  // The field's position, or -1.
+  std::ptrdiff_t find(std::string_view key) {
+    if (fields_.size() <= kLinearFieldSearch) {
+      for (std::size_t i = 0; i < fields_.size(); ++i)
+        if (fields_[i].name_view() == key) return static_cast<std::ptrdiff_t>(i);
+      return -1;
+    }
+    const auto& index = keys_ ? keys_->field_of : built_index();
+    const auto found = index.find(key);
+    return found == index.end() ? -1 : static_cast<std::ptrdiff_t>(found->second);
+  }
+
+ private:
+  const std::unordered_map<std::string_view, std::uint32_t>& built_index() {
+    if (built_.empty())
+      for (std::uint32_t i = 0; i < fields_.size(); ++i) built_.emplace(fields_[i].name_view(), i);
+    return built_;
+  }
+
+  std::span<const ir::Field> fields_;
+  const check::RecordKeys* keys_;
+  std::unordered_map<std::string_view, std::uint32_t> built_;
+};
+
+bool decide_direct(WalkContext& context, const ir::Node& dict, std::span<const JsonMember> members,
+                   FieldFinder& finder) {
+  const auto fields = dict.fields();
+  const bool closed = dict.clauses().empty();
+  const JsonValue* on_stack[kSlotsOnStack] = {};
+  std::vector<const JsonValue*> on_heap;
+  const JsonValue** slots = on_stack;
+  if (fields.size() > kSlotsOnStack) {
+    on_heap.assign(fields.size(), nullptr);
+    slots = on_heap.data();
+  }
+  for (const JsonMember& member : members) {
+    const std::ptrdiff_t field = finder.find(member.key);
+    if (field >= 0) {
+      slots[field] = &member.value;
+    } else if (closed) {
+      return false;
+    }
+  }
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (slots[i] == nullptr) {
+      if (fields[i].required) return false;
+    } else if (!context.check(fields[i].node, JsonNode{slots[i]})) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The last pair whose key is `key`, or null.
+const JsonMember* last_pair(std::span<const JsonMember> members, std::string_view key) {
+  for (std::size_t i = members.size(); i-- > 0;)
+    if (members[i].key == key) return &members[i];
+  return nullptr;
+}
+
+bool declared_fields_hold(WalkContext& context, const ir::Node& dict, std::span<const JsonMember> members) {
+  for (const ir::Field& field : dict.fields()) {
+    const JsonMember* pair = last_pair(members, field.name_view());
+    if (pair == nullptr) {
+      if (field.required) return false;
+    } else if (!context.check(field.node, JsonNode{&pair->value})) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool is_ascii(std::string_view text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// Whether the clauses admit an undeclared key with its (last) value.
+bool admitted(WalkContext& context, const ir::Node& dict, std::string_view key, const JsonValue& value) {
+  const auto clauses = dict.clauses();
+  if (clauses.size() == 1 &&
+      (clauses[0].key.kind() == NodeKind::Anything || clauses[0].key.kind() == NodeKind::Str))
+    return context.check(clauses[0].value, JsonNode{&value});
+  const JsonValue key_node = JsonValue::make_string(key, is_ascii(key));
+  for (const ir::Clause& clause : clauses) {
+    if (context.check(clause.key, JsonNode{&key_node}) && context.check(clause.value, JsonNode{&value}))
+      return true;
+    if (context.abort) return false;
+  }
+  return false;
+}
+
+bool undeclared_keys_admitted(WalkContext& context, const ir::Node& dict, std::span<const JsonMember> members,
+                              FieldFinder& finder) {
+  const bool closed = dict.clauses().empty();
+  if (members.size() <= kPairsScannedForTwins) {
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      const JsonMember& member = members[i];
+      if (finder.find(member.key) >= 0) continue;
+      if (closed) return false;
+      if (last_pair(members.subspan(i + 1), member.key) != nullptr) continue;  // judged on its twin
+      if (!admitted(context, dict, member.key, member.value)) return false;
+    }
+    return true;
+  }
+  std::unordered_map<std::string_view, const JsonValue*> last_values;
+  for (const JsonMember& member : members) {
+    if (finder.find(member.key) >= 0) continue;
+    if (closed) return false;
+    last_values[member.key] = &member.value;
+  }
+  for (const auto& [key, value] : last_values)
+    if (!admitted(context, dict, key, *value)) return false;
+  return true;
+}
+
+}  // namespace
+
+bool check_dict(WalkContext& context, const ir::Node& node, const JsonNode& value) {
+  if (value.node->kind() != JsonKind::JsonObject) {
+    check::record_kind_violation(context, node, value);
+    return false;
+  }
+  check::SubWalk deciding(context, check::WalkMode::Decide, nullptr);
+  const auto members = value.node->members();
+  const auto clauses = node.clauses();
+  FieldFinder finder(context, node);
+  if (clauses.empty() || (clauses.size() == 1 && is_open_clause(clauses[0])))
+    return decide_direct(context, node, members, finder);
+  return declared_fields_hold(context, node, members) && undeclared_keys_admitted(context, node, members, finder);
+}
+
+}  // namespace tarnwick::json

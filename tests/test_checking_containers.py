@@ -1,0 +1,301 @@
+"""Checking containers: sequences, sets, dicts (records and mappings), objects
+and recursive schemas — their violations and paths, the storage they read,
+and how a value changing under the check is reported."""
+
+import dataclasses
+import pickle
+from typing import Annotated
+
+import annotated_types as at
+import pytest
+
+import tarnwick as t
+from tarnwick import ValidationError, Validator
+
+
+def failure(validator, value, **options):
+    with pytest.raises(ValidationError) as raised:
+        validator.validate(value, **options)
+    return raised.value
+
+
+def reported(validator, value, **options):
+    """(code, path, expected, value) of each violation, in order."""
+    return [
+        (item["code"], item["path"], item["expected"], item["value"])
+        for item in failure(validator, value, **options).errors
+    ]
+
+
+@pytest.mark.parametrize(
+    "spec, value, violations",
+    [
+        ([int, str], [1], [("list_length", (), "list of length 2", "[1]")]),
+        (tuple[int, str, ...], (), [("tuple_length", (), "tuple of length at least 1", "()")]),
+        (tuple[int, str], (1, "a", 2), [("tuple_length", (), "tuple of length 2", "(1, 'a', 2)")]),
+        (list[int], (1, 2), [("list_type", (), "list", "(1, 2)")]),
+        (tuple[int, ...], [1, 2], [("tuple_type", (), "tuple", "[1, 2]")]),
+        (list[int], [1, "a", "b"], [("int_type", (1,), "int", "'a'"), ("int_type", (2,), "int", "'b'")]),
+        ([int, str], ["a", 1], [("int_type", (0,), "int", "'a'"), ("string_type", (1,), "str", "1")]),
+        (set[int], {"b", "a"}, [("int_type", (), "int", "'a'"), ("int_type", (), "int", "'b'")]),
+        (frozenset[int], {1}, [("frozen_set_type", (), "frozenset", "{1}")]),
+        (set[int], frozenset({1}), [("set_type", (), "set", "frozenset({1})")]),
+        ({"a": int, "b?": str}, {}, [("missing_key", ("a",), 'required key "a"', "missing")]),
+        ({"a": int, "b?": str}, {"a": 1, "c": 2}, [("extra_forbidden", ("c",), "no unexpected key", "'c'")]),
+        ({"a": int}, [], [("dict_type", (), "dict", "[]")]),
+        (dict[str, int], {"x": "y"}, [("int_type", ("x",), "int", "'y'")]),
+        (dict[str, int], {1: 1}, [("string_type", (1,), "str", "1")]),
+        (dict[int, str], {10**30: "x", 2: 3}, [("string_type", (2,), "str", "3")]),
+        (dict[str, int], {frozenset({1}): 1}, [("string_type", ("frozenset({1})",), "str", "frozenset({1})")]),
+        ({"a": {"b": [int]}}, {"a": {"b": ["x"]}}, [("int_type", ("a", "b", 0), "int", "'x'")]),
+        (list[int] | dict[str, int], [1, "x"], [("int_type", (1,), "int", "'x'")]),
+    ],
+)
+def test_container_violations(spec, value, violations):
+    v = Validator(spec)
+    assert not v.is_valid(value)
+    assert reported(v, value) == violations
+    assert reported(v, value, fail_fast=True) == violations[:1]
+
+
+@pytest.mark.parametrize(
+    "spec, members",
+    [
+        (tuple[int, ...], [(), (1, 2)]),
+        ([int, str], [[1, "a"]]),
+        (list[int], [[], [1, True]]),
+        (set[int], [set(), {1, 2}]),
+        (frozenset[str], [frozenset({"a"})]),
+        ({"a": int, "b?": str}, [{"a": 1}, {"a": 1, "b": "x"}]),
+        (dict[str, int], [{}, {"a": 1}]),
+        (dict[int | str, list[int]], [{1: [], "a": [2]}]),
+    ],
+)
+def test_container_members(spec, members):
+    v = Validator(spec)
+    for value in members:
+        assert v.is_valid(value)
+        assert v.ensure(value) is value
+
+
+def test_big_int_keys_keep_their_number_in_the_path():
+    err = failure(Validator(dict[int, str]), {10**30: 2})
+    assert err.path == (10**30,)
+    assert err.message.startswith("at [1000000000000000000000000000000]: ")
+    assert failure(Validator(dict[int, str]), {1: 2}).message.startswith("at [1]: ")
+
+
+def test_messages_and_summary_of_several_failures():
+    err = failure(Validator({"items": list[{"name": str}], "n": int}), {"items": [{"name": 5}], "n": "x"})
+    assert str(err) == (
+        "2 validation errors:\n"
+        "at items[0].name: expected str, got 5 [string_type]\n"
+        "at n: expected int, got 'x' [int_type]"
+    )
+    copy = pickle.loads(pickle.dumps(err))
+    assert copy.errors == err.errors and str(copy) == str(err)
+
+
+class LyingList(list):
+    def __len__(self):
+        return 0
+
+    def __iter__(self):
+        return iter(["lie"])
+
+    def __getitem__(self, index):
+        return "lie"
+
+
+class LyingTuple(tuple):
+    def __len__(self):
+        return 7
+
+    def __getitem__(self, index):
+        return "lie"
+
+
+class LyingSet(set):
+    def __iter__(self):
+        return iter([1])
+
+
+class LyingDict(dict):
+    def __getitem__(self, key):
+        return 1
+
+    def __iter__(self):
+        return iter(["a"])
+
+    def __len__(self):
+        return 1
+
+    def keys(self):
+        return ["a"]
+
+
+class LongStr(str):
+    def __len__(self):
+        return 100
+
+
+def test_containers_are_read_through_their_storage():
+    assert Validator(list[int]).is_valid(LyingList([1, 2]))
+    assert not Validator(list[int]).is_valid(LyingList(["x"]))
+    assert reported(Validator(list[int]), LyingList([1, "x"]))[0][:2] == ("int_type", (1,))
+    assert Validator(tuple[int, int]).is_valid(LyingTuple((1, 2)))
+    assert not Validator(set[int]).is_valid(LyingSet({"a"}))
+    assert not Validator({"a": int}).is_valid(LyingDict(a="x"))
+    assert not Validator({"a": int}).is_valid(LyingDict(a=1, b=2))
+    assert Validator(Annotated[str, at.MinLen(2)]).is_valid(LongStr("ab"))
+    assert not Validator(Annotated[str, at.MaxLen(3)]).is_valid(LongStr("abcd"))
+
+
+class CollidingKey:
+    """A key hashing like "a" whose comparison raises."""
+
+    def __init__(self, error):
+        self.error = error
+
+    def __hash__(self):
+        return hash("a")
+
+    def __eq__(self, other):
+        raise self.error
+
+    def __repr__(self):
+        return "CollidingKey()"
+
+
+def test_a_raising_key_comparison_counts_the_field_as_absent():
+    v = Validator({"a?": int})
+    value = {CollidingKey(ValueError()): 1}
+    assert not v.is_valid(value)
+    assert reported(v, value) == [("extra_forbidden", ("CollidingKey()",), "no unexpected key", "CollidingKey()")]
+    assert Validator({"a?": int, str: int}).is_valid({"a": 1}) is True
+    with pytest.raises(KeyboardInterrupt):
+        v.is_valid({CollidingKey(KeyboardInterrupt()): 1})
+
+
+def test_dict_strategies_agree():
+    # Counting (closed record, open record, any-key open record) and entry-driven.
+    closed = Validator({"a": int, "b?": str})
+    open_str = Validator({"a": int, str: t.anything})
+    open_any = Validator({"a": int, t.anything: t.anything})
+    mixed = Validator({"a": int, str: int})
+    cases = [
+        ({"a": 1}, [True, True, True, True]),
+        ({"a": 1, "b": "x"}, [True, True, True, False]),
+        ({"a": 1, "z": 2}, [False, True, True, True]),
+        ({"a": 1, 5: 2}, [False, False, True, False]),
+        ({"b": "x"}, [False, False, False, False]),
+        ({"a": "x"}, [False, False, False, False]),
+    ]
+    for value, answers in cases:
+        assert [v.is_valid(value) for v in (closed, open_str, open_any, mixed)] == answers, value
+        for v, answer in zip((closed, open_str, open_any, mixed), answers):
+            if answer:
+                v.validate(value)
+            else:
+                assert failure(v, value).errors
+
+
+def test_a_list_changing_under_the_check_is_reported():
+    target = [1, 2, 3]
+    grows = Validator(list[Annotated[int, at.Predicate(lambda item: target.append(0) or True)]])
+    assert not grows.is_valid(target)
+    target[:] = [1, 2, 3]
+    assert reported(grows, target) == [
+        ("mutated_during_validation", (), "a value that does not change while it is checked", "[1, 2, 3, 0]")
+    ]
+
+
+def test_a_dict_changing_between_the_passes_is_reported():
+    value = {"a": 1, "tmp": 0}
+    v = Validator({"a": Annotated[int, at.Predicate(lambda item: value.pop("tmp", None) is None or True)]})
+    err = failure(v, value)
+    assert (err.code, err.path) == ("mutated_during_validation", ())
+
+
+def test_a_set_changing_under_the_check_is_reported():
+    value = {1, 2, 3}
+    v = Validator(set[Annotated[int, at.Predicate(lambda item: value.add(item + 100) or True)]])
+    assert not v.is_valid(value)
+    value.clear()
+    value.update({1, 2, 3})
+    assert failure(v, value).code == "mutated_during_validation"
+
+
+def test_set_failures_are_ordered_by_their_text():
+    v = Validator(set[int])
+    for value in ({"b", "a", "c"}, {"c", "b", "a"}):
+        assert [item["value"] for item in failure(v, value).errors] == ["'a'", "'b'", "'c'"]
+        assert failure(v, value, fail_fast=True).value == "'a'"
+
+
+@dataclasses.dataclass
+class Point:
+    x: int
+    y: str = "origin"
+
+
+class FlakyPoint(Point):
+    """A Point whose `x` is a property raising the exception it is given."""
+
+    error = None
+
+    @property
+    def x(self):
+        raise self.error
+
+
+def flaky_point(error):
+    point = object.__new__(FlakyPoint)
+    point.error, point.y = error, "here"
+    return point
+
+
+def test_objects_are_read_with_the_attribute_protocol():
+    shape = Validator(Point)
+    assert shape.is_valid(Point(1))
+    assert reported(shape, Point(1, 2)) == [("string_type", ("y",), "str", "2")]
+    gone = Point(1)
+    del gone.x
+    assert reported(shape, gone) == [("missing_attribute", ("x",), 'attribute "x"', "missing")]
+    # A property raising an ordinary exception is a missing attribute.
+    assert reported(shape, flaky_point(ValueError("no"))) == [
+        ("missing_attribute", ("x",), 'attribute "x"', "missing")
+    ]
+    with pytest.raises(KeyboardInterrupt):
+        shape.is_valid(flaky_point(KeyboardInterrupt()))
+    with pytest.raises(KeyboardInterrupt):
+        shape.validate(flaky_point(KeyboardInterrupt()))
+
+
+def test_a_cyclic_value_is_a_recursion_loop():
+    tree = t.recursive(lambda s: list[s] | int)
+    value = []
+    value.append(value)
+    assert not tree.is_valid(value)
+    assert reported(tree, value)[0][:2] == ("recursion_loop", (0,))
+    assert tree.is_valid([[1, [2]], 3])
+
+
+def nested(depth, leaf=1):
+    value = leaf
+    for _ in range(depth):
+        value = [value]
+    return value
+
+
+def test_deep_values_hit_the_guards_not_the_native_stack():
+    tree = t.recursive(lambda s: list[s] | int)
+    assert tree.is_valid(nested(100))
+    assert not tree.is_valid(nested(600))
+    err = failure(tree, nested(600))
+    assert (err.code, err.expected) == ("recursion_limit", "at most 128 levels of recursion")
+    # Four lists per definition: 512 open dispatches come before 128 back edges.
+    deep = t.recursive(lambda s: list[list[list[list[s]]]] | int)
+    assert not deep.is_valid(nested(600))
+    err = failure(deep, nested(600))
+    assert (err.code, err.expected) == ("recursion_limit", "at most 512 levels of nesting")

@@ -1,0 +1,272 @@
+"""Checking JSON documents: load (parse to Python objects, then the walk),
+is_valid_json (the walk over the native tree) and validate_json (the native
+walk for members, the objects' walk to explain the others), with the
+contract binding them: for every validator v and document d,
+`v.is_valid_json(d)` is whether `v.validate_json(d)` and `v.load(d)` return,
+which is `v.is_valid(json.loads(d))` wherever the standard library reads d
+the same."""
+
+import collections.abc as abc
+import dataclasses
+import json
+import numbers
+import typing
+from typing import Annotated, Any, Literal, NotRequired, TypedDict
+
+import pytest
+from annotated_types import Gt, MinLen, Predicate
+from hypothesis import given, settings
+from hypothesis import strategies as st
+
+import tarnwick as t
+from tarnwick import ValidationError, Validator, complement, union
+
+
+def json_failure(validator, document, **options):
+    with pytest.raises(ValidationError) as raised:
+        validator.validate_json(document, **options)
+    return raised.value
+
+
+def test_load_returns_the_checked_document():
+    assert Validator(int).load("1") == 1
+    assert Validator(int).validate_json("1") is None
+    records = Validator(list[{"id": int, "tags": list[str]}]).load(b'[{"id": 1, "tags": ["a"]}]')
+    assert records == [{"id": 1, "tags": ["a"]}]
+
+
+def test_a_non_member_document_raises_what_validate_raises_on_its_value():
+    v = Validator(list[{"id": int, "name?": str}])
+    document = '[{"id": 1}, {"id": "2", "name": 3}, {}]'
+    with pytest.raises(ValidationError) as expected:
+        v.validate(json.loads(document))
+    for fail_fast in (False, True):
+        with pytest.raises(ValidationError) as expected:
+            v.validate(json.loads(document), fail_fast=fail_fast)
+        for method in (v.validate_json, v.load):
+            with pytest.raises(ValidationError) as raised:
+                method(document, fail_fast=fail_fast)
+            assert raised.value.errors == expected.value.errors
+            assert str(raised.value) == str(expected.value)
+    assert len(json_failure(v, document).errors) == 3
+    assert len(json_failure(v, document, fail_fast=True).errors) == 1
+
+
+@pytest.mark.parametrize(
+    "spec, document, code",
+    [
+        (int, "1.0", "int_type"),  # a token with a fraction is a float
+        (tuple[int, ...], "[1]", "tuple_type"),  # an array is a list
+        (dict[str, int], '{"a": 1, "a": "x"}', "int_type"),  # the later entry wins
+        (bytes, '"x"', "bytes_type"),
+        (set[int], "[1]", "set_type"),
+    ],
+)
+def test_json_values_are_the_builtins_json_loads_makes(spec, document, code):
+    v = Validator(spec)
+    assert json_failure(v, document).code == code
+    assert v.is_valid_json(document) is False
+
+
+def test_the_invalid_document_error():
+    error = json_failure(Validator(int), "1 2")
+    assert (error.code, error.expected, error.value, error.path) == (
+        "json_invalid", "valid JSON", "trailing characters at line 1 column 3", ())
+    assert Validator(int).is_valid_json("1 2") is False
+
+
+@typing.runtime_checkable
+class HasReal(typing.Protocol):
+    real: int
+
+
+# (spec, document, member) — read on the native tree exactly as on the
+# objects json.loads builds.
+MEMBERSHIP = [
+    (int, "true", True),
+    (bool, "1", False),
+    (float, "1", False),
+    (float, "1.0", True),
+    (int, "123456789012345678901234567890", True),
+    (str, '"x"', True),
+    (None, "null", True),
+    (Any, '{"a": [1, null]}', True),
+    (list[int], "[1, 2, true]", True),
+    (list[int], "[1, 2.0]", False),
+    (list[Any], "[]", True),
+    (tuple[int, ...], "[1]", False),
+    (tuple[()], "[]", False),
+    # records: the direct path (closed, or open to any other str key)
+    ({"a": int}, '{"a": "x", "a": 1}', True),
+    ({"a": int}, '{"a": 1, "a": "x"}', False),
+    ({"a": int}, '{"a": 1, "b": 2}', False),
+    ({"a": int, str: Any}, '{"a": 1, "b": 2}', True),
+    ({"a": int, str: Any}, '{"b": 2}', False),
+    ({"a": int, "b?": str}, '{"a": 1}', True),
+    ({"a": int, "b?": str}, '{"b": "x", "a": 1, "b": 2}', False),
+    ({f"f{i}": int for i in range(20)}, json.dumps({f"f{i}": i for i in range(20)}), True),
+    ({f"f{i}": int for i in range(20)}, json.dumps({f"f{i}": i for i in range(19)}), False),
+    # mappings and mixtures: the general path
+    (dict[str, int], '{"a": "x", "a": 1}', True),
+    (dict[str, int], '{"a": 1, "a": "x"}', False),
+    (dict[str, int], "{}", True),
+    (dict[str, int], "[]", False),
+    (dict[Literal["x", "y"], int], '{"x": 1, "y": 2}', True),
+    (dict[Literal["x", "y"], int], '{"x": 1, "z": 2}', False),
+    ({"a": int, str: int}, '{"a": 1, "b": 2, "b": "x"}', False),
+    ({"a": int, str: int}, '{"a": 1, "b": "x", "b": 2}', True),
+    ({"a": int, Literal["x", "y"]: str}, '{"a": 1, "x": "s"}', True),
+    ({"a": int, Literal["x", "y"]: str}, '{"a": 1, "z": "s"}', False),
+    # more than 8 pairs: undeclared keys gathered by key first
+    (dict[str, int], json.dumps({str(i): i for i in range(12)})[:-1] + ', "3": "x", "3": 7}', True),
+    (dict[str, int], json.dumps({str(i): i for i in range(12)})[:-1] + ', "3": 7, "3": "x"}', False),
+    ({"a": int, Literal["x", "y"]: int}, '{"a": 1' + ', "x": "s"' * 5 + ', "y": 1' * 5 + ', "x": 2}', True),
+    # leaves that need a Python object
+    (Literal["a", 1], '"a"', True),
+    (Literal["a", 1], "1", True),
+    (Literal[1], "true", False),  # the literal's exact type is int
+    (Literal[1], "1.0", False),
+    (list[Literal["a", "b"]], '["a", "b", "c"]', False),
+    (Annotated[int, Gt(0)], "5", True),
+    (Annotated[int, Gt(0)], "0", False),
+    (Annotated[list[int], MinLen(2)], "[1, 2]", True),
+    (Annotated[list[int], MinLen(2)], "[1]", False),
+    (Annotated[str, Predicate(str.isupper)], '"AB"', True),
+    (Annotated[str, Predicate(str.isupper)], '"ab"', False),
+    (abc.Sequence, "[1, 2]", True),  # isinstance on the list the array denotes
+    (abc.Sequence, '{"a": 1}', False),
+    (numbers.Number, "1.5", True),
+    (HasReal, "7", True),  # attributes read on the int the token denotes
+    (HasReal, '"7"', False),
+    # set operators
+    (int | str, '"x"', True),
+    (union(list[int], dict[str, str]), '{"a": "b"}', True),
+    (complement(int), "1.5", True),
+    (complement(int), "true", False),
+]
+
+
+@pytest.mark.parametrize("spec, document, member", MEMBERSHIP)
+def test_the_two_routes_and_the_object_walk_agree(spec, document, member):
+    v = Validator(spec)
+    assert v.is_valid_json(document) is member
+    assert v.is_valid_json(document.encode()) is member
+    assert v.is_valid(json.loads(document)) is member
+    if member:
+        assert v.load(document) == json.loads(document)
+    else:
+        with pytest.raises(ValidationError):
+            v.validate_json(document)
+
+
+@dataclasses.dataclass
+class Point:
+    x: int
+
+
+class User(TypedDict):
+    id: int
+    email: NotRequired[str]
+
+
+def test_classes_read_their_documents_as_objects():
+    assert Validator(User).is_valid_json('{"id": 1, "email": "a@b"}')
+    assert not Validator(User).is_valid_json('{"email": "a@b"}')
+    assert not Validator(Point).is_valid_json('{"x": 1}')  # a dict is no Point
+
+
+def test_a_fatal_signal_from_a_check_on_a_leaf_propagates():
+    def interrupt(value):
+        raise KeyboardInterrupt
+
+    def ordinary(value):
+        raise ValueError
+
+    assert Validator(Annotated[list[int], Predicate(ordinary)]).is_valid_json("[1]") is False
+    for document in ("[1]", '{"a": [1]}'):
+        v = Validator(Annotated[list[int], Predicate(interrupt)] | dict[str, Annotated[list[int], Predicate(interrupt)]])
+        with pytest.raises(KeyboardInterrupt):
+            v.is_valid_json(document)
+        with pytest.raises(KeyboardInterrupt):
+            v.validate_json(document)
+
+
+def test_argument_binding():
+    v = Validator(int)
+    with pytest.raises(TypeError):
+        v.validate_json("1", True)
+    with pytest.raises(TypeError, match="'fail_fast' must be bool"):
+        v.load("1", fail_fast=1)
+    with pytest.raises(TypeError, match="missing required argument 'data'"):
+        v.validate_json()
+    with pytest.raises(TypeError, match="unexpected keyword argument 'strict'"):
+        v.load("1", strict=True)
+    with pytest.raises(TypeError):
+        v.validate_json(data="1")
+    with pytest.raises(TypeError):
+        v.is_valid_json()
+    assert v.load("1", fail_fast=True) == 1
+
+
+@pytest.mark.parametrize(
+    "method, first_line, signature",
+    [
+        ("validate_json", "Validate a JSON document, parsing it in the native layer.",
+         "($self, data, /, *, fail_fast=False)"),
+        ("load", "Validate a JSON document and return the parsed value.", "($self, data, /, *, fail_fast=False)"),
+        ("is_valid_json", "Whether a JSON document parses and is a member of the schema's set.",
+         "($self, data, /)"),
+    ],
+)
+def test_signatures_and_docstrings(method, first_line, signature):
+    function = getattr(Validator, method)
+    assert function.__text_signature__ == signature
+    assert function.__doc__.splitlines()[0] == first_line
+
+
+# ---- the contract, on generated documents ----
+
+VALIDATORS = [
+    Validator(spec)
+    for spec in [
+        Any, int, float, str, bool, None, int | None, list[int], list[str | int],
+        dict[str, int], dict[str, list[float]], {"id": int, "name?": str},
+        {"id": int, "tags": list[str], str: Any}, {"id": int, Literal["a", "b"]: int},
+        list[{"id": int, "name?": str}], Literal[1, "a", True, None], Annotated[int, Gt(0)],
+        Annotated[list[int], MinLen(1)], tuple[int, ...], complement(list[int]),
+    ]
+]
+
+keys = st.sampled_from(["id", "name", "tags", "a", "b", "x", "é"])
+leaves = st.none() | st.booleans() | st.integers(-3, 3) | st.integers() | st.floats(allow_nan=False,
+    allow_infinity=False) | st.sampled_from(["a", "b", "", "é"])
+values = st.recursive(leaves, lambda children: st.lists(children, max_size=4)
+                      | st.lists(st.tuples(keys, children), max_size=5).map(lambda pairs: ("object", pairs)),
+                      max_leaves=20)
+
+
+def write(value):
+    if isinstance(value, tuple):
+        return "{" + ", ".join(json.dumps(k) + ": " + write(v) for k, v in value[1]) + "}"
+    if isinstance(value, list):
+        return "[" + ", ".join(map(write, value)) + "]"
+    return json.dumps(value)
+
+
+def returns(method, document):
+    try:
+        method(document)
+        return True
+    except ValidationError:
+        return False
+
+
+@settings(max_examples=300, deadline=None)
+@given(values)
+def test_is_valid_json_is_whether_validate_json_and_load_return_is_is_valid_of_json_loads(value):
+    document = write(value)
+    for v in VALIDATORS:
+        expected = v.is_valid(json.loads(document))
+        assert v.is_valid_json(document) is expected, (v, document)
+        assert returns(v.validate_json, document) is expected, (v, document)
+        assert returns(v.load, document) is expected, (v, document)

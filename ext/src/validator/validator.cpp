@@ -103,7 +103,7 @@ PyObject* union_with(PyObject* left, PyObject* right) {
   bool validator_first = is_validator(left);
   PyObject* self = validator_first ? left : right;
   PyObject* other = validator_first ? right : left;
-  frontend::BuildContext context = frontend::BuildContext::extending(schema_of(self));
+  frontend::BuildContext context = frontend::BuildContext::extending(schema_of(self), self);
   std::optional<ir::Node> built = frontend::build_node(other, context);
   if (!built) return nullptr;
   std::vector<ir::Node> operands;

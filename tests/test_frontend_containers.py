@@ -8,6 +8,7 @@ import typing
 from typing import Annotated, Literal, Optional, Union
 
 import pytest
+import typing_extensions as te
 from annotated_types import MinLen
 
 from tarnwick import Validator, recursive
@@ -75,6 +76,8 @@ def nested_lists(levels):
         (tuple[*tuple[int, str]], tuple[int, str]),
         (tuple[int, *tuple[()]], tuple[int]),
         (tuple[int, typing.Unpack[tuple[str, ...]]], tuple[int, str, ...]),
+        (tuple[int, te.Unpack[tuple[str, ...]]], tuple[int, str, ...]),  # its own form before 3.12
+        (list[te.ReadOnly[int]], list[int]),
         (list[typing.Required[int]], list[int]),
         (["a", "b"], [Literal["a"], Literal["b"]]),  # list items are values
         (dict[Literal["a", "b"], int], dict[Literal["b"] | Literal["a"], int]),

@@ -86,7 +86,7 @@ std::optional<Node> read_object(PyObject* spec, const TypingNames& names, BuildC
 
   PyTypeObject* validator = validator::validator_type();
   if (!validator) return std::nullopt;
-  if (PyObject_TypeCheck(spec, validator)) return import_schema(validator::schema_of(spec), context);
+  if (PyObject_TypeCheck(spec, validator)) return import_schema(validator::schema_of(spec), spec, context);
 
   found = instance_of(spec, names.forward_ref);
   if (found < 0) return std::nullopt;

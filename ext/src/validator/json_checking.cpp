@@ -7,8 +7,6 @@
 // Python objects only to explain a non-member, as `load` would.
 #include "validator/json_checking.hpp"
 
-#include <cstring>
-
 #include "check/walk/run.hpp"
 #include "json/json_input.hpp"
 #include "json/load.hpp"
@@ -17,41 +15,11 @@
 #include "py/no_exceptions.hpp"
 #include "py/owned.hpp"
 #include "validator/checking.hpp"
+#include "validator/checking_arguments.hpp"
 #include "validator/validator.hpp"
 
 namespace tarnwick::validator {
 namespace {
-
-// `fail_fast`: a bool, or a NumPy boolean scalar through its truth value.
-int read_fail_fast(PyObject* argument, const char* method) {
-  if (PyBool_Check(argument)) return argument == Py_True;
-  const char* type_name = Py_TYPE(argument)->tp_name;
-  if (std::strcmp(type_name, "numpy.bool_") == 0 || std::strcmp(type_name, "numpy.bool") == 0)
-    return PyObject_IsTrue(argument);
-  PyErr_Format(PyExc_TypeError, "%s() argument 'fail_fast' must be bool, not %.200s", method, type_name);
-  return -1;
-}
-
-// Binds (data, /, *, fail_fast=False); returns fail_fast, or -1 with a TypeError.
-int bind_data(const char* method, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  if (nargs != 1) {
-    if (nargs == 0) PyErr_Format(PyExc_TypeError, "%s() missing required argument 'data' (pos 1)", method);
-    else PyErr_Format(PyExc_TypeError, "%s() takes exactly 1 positional argument (%zd given)", method, nargs);
-    return -1;
-  }
-  int fail_fast = 0;
-  const Py_ssize_t keywords = kwnames ? PyTuple_GET_SIZE(kwnames) : 0;
-  for (Py_ssize_t i = 0; i < keywords; ++i) {
-    PyObject* name = PyTuple_GET_ITEM(kwnames, i);
-    if (PyUnicode_CompareWithASCIIString(name, "fail_fast") != 0) {
-      PyErr_Format(PyExc_TypeError, "%s() got an unexpected keyword argument '%U'", method, name);
-      return -1;
-    }
-    fail_fast = read_fail_fast(args[nargs + i], method);
-    if (fail_fast < 0) return -1;
-  }
-  return fail_fast;
-}
 
 // The parsed and checked document: a new reference, or null with an error set.
 PyObject* load_checked(PyObject* self, PyObject* data, bool fail_fast) {
@@ -81,7 +49,7 @@ int json_member(PyObject* self, PyObject* data) {
 // not a member is parsed into objects, whose walk explains it, or which
 // raise the TypeError or the "json_invalid" error.
 PyObject* validate_json(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  const int fail_fast = bind_data("validate_json", args, nargs, kwnames);
+  const int fail_fast = bind_value_and_fail_fast("validate_json", "data", args, nargs, kwnames);
   if (fail_fast < 0) return nullptr;
   return py::no_exceptions(
       [&]() -> PyObject* {
@@ -97,7 +65,7 @@ PyObject* validate_json(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
 }
 
 PyObject* load(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  const int fail_fast = bind_data("load", args, nargs, kwnames);
+  const int fail_fast = bind_value_and_fail_fast("load", "data", args, nargs, kwnames);
   if (fail_fast < 0) return nullptr;
   return py::no_exceptions([&] { return load_checked(self, args[0], fail_fast == 1); },
                            static_cast<PyObject*>(nullptr));

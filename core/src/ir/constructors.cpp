@@ -92,14 +92,18 @@ bool has_complementary_pair(std::span<const Node> members, std::span<const Node>
 }
 
 // Shared body of join and meet; `absorbing` ends the scan, `identity` is
-// skipped, members of `flattened` are spliced in.
+// skipped, members of `flattened` are spliced in (once per shared member
+// list: repeating an operand changes neither a union nor an intersection).
 Node combine(std::vector<Node>& nodes, std::span<const Node> definitions, NodeKind absorbing,
              NodeKind identity, NodeKind flattened) {
   BufferLease buffer;
+  std::vector<const void*> spliced;  // member lists already spliced in: once is enough
   for (Node& node : nodes) {
     if (node.kind() == absorbing) return absorbing == NodeKind::Anything ? node : Node::nothing();
     if (node.kind() == identity) continue;
     if (node.kind() == flattened) {
+      if (std::find(spliced.begin(), spliced.end(), node.first_payload()) != spliced.end()) continue;
+      spliced.push_back(node.first_payload());
       for (const Node& member : node.members()) buffer->push_back(member);
     } else {
       buffer->push_back(std::move(node));

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "check/walk/run.hpp"
+#include "oracle/membership.hpp"
 #include "oracle/interpreter_facts.hpp"
 #include "py/once_cell.hpp"
 
@@ -195,7 +195,7 @@ Answer PythonOracle::enum_members_inside(PyObject* cls, const ir::Node& sup) {
     return Answer::Unknown;
   }
   for (const py::Owned& member : members) {
-    bool accepted = check::decide_member(sup, member.get(), pool_, definitions_);
+    bool accepted = decide_member(sup, member.get(), pool_, definitions_);
     PyErr_Clear();
     if (!accepted) return Answer::No;
   }
@@ -206,7 +206,7 @@ Answer PythonOracle::leaf_relation(const ir::Node& sub, const ir::Node& sup) {
   if (sub.kind() == ir::NodeKind::Literal) {
     PyObject* constant = at(sub.index());
     if (!constant) return Answer::Unknown;
-    bool member = check::decide_member(sup, constant, pool_, definitions_);
+    bool member = decide_member(sup, constant, pool_, definitions_);
     PyErr_Clear();
     return member ? Answer::Yes : Answer::No;
   }

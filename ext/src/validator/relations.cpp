@@ -23,7 +23,7 @@ template <typename Ask>
 PyObject* with_operand(PyObject* self, PyObject* other, Ask&& ask) {
   return py::no_exceptions(
       [&]() -> PyObject* {
-        frontend::BuildContext context = frontend::BuildContext::extending(schema_of(self));
+        frontend::BuildContext context = frontend::BuildContext::extending(schema_of(self), self);
         std::optional<ir::Node> operand = frontend::build_node(other, context);
         if (!operand) return nullptr;
         return ask(context, *operand);

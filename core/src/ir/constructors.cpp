@@ -85,9 +85,8 @@ bool has_complementary_pair(std::span<const Node> members, std::span<const Node>
   for (const Node& member : members) {
     if (member.kind() != NodeKind::Complement) continue;
     const Node& inner = member.inner();
-    if (!is_pure(inner, definitions)) continue;
-    for (const Node& other : members)
-      if (structurally_equal(other, inner)) return true;
+    for (const Node& other : members)  // purity walks definitions: test it last
+      if (structurally_equal(other, inner) && is_pure(inner, definitions)) return true;
   }
   return false;
 }

@@ -72,6 +72,8 @@ int compare_sequences(const Node& a, const Node& b) noexcept {
 
 }  // namespace
 
+int compare_constraint(const Constraint& a, const Constraint& b) noexcept { return compare_constraints(a, b); }
+
 int compare_names(std::string_view a, std::string_view b) noexcept {
   size_t common = std::min(a.size(), b.size());
   if (common) {

@@ -15,6 +15,9 @@ bool structurally_equal(const Node& a, const Node& b) noexcept;
 // Negative, zero or positive as a sorts before, with, or after b.
 int compare(const Node& a, const Node& b) noexcept;
 
+// The constraint order: by variant, then by stored value (pattern text for Regex).
+int compare_constraint(const Constraint& a, const Constraint& b) noexcept;
+
 int compare_clauses(const Clause& a, const Clause& b) noexcept;
 bool clauses_equal(const Clause& a, const Clause& b) noexcept;
 

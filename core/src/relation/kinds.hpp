@@ -1,26 +1,19 @@
 // Coarse readings of a node that answer common questions without recursion
-// into the Oracle: the region mask (which of seven value regions a node
-// covers, and whether it covers them exactly), the builtin kind class of a
-// node's values, and literal sets.
+// into the Oracle: the region mask (ir/region_mask.hpp), the builtin kind
+// class of a node's values, and literal sets.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "ir/node.hpp"
+#include "ir/region_mask.hpp"
 
 namespace tarnwick::relation {
 
-// Bits: 0 None, 1 bool, 2 int that is not bool, 3 float, 4 str, 5 bytes,
-// 6 every other value.
-inline constexpr uint8_t kEveryRegion = 0x7f;
-
-struct RegionMask {
-  bool exact = false;  // the node denotes exactly the union of these regions
-  uint8_t bits = 0;
-};
-
-RegionMask region_mask(const ir::Node& node);
+using ir::kEveryRegion;
+using ir::region_mask;
+using ir::RegionMask;
 
 inline bool covers_everything(const ir::Node& node) {
   RegionMask mask = region_mask(node);

@@ -27,14 +27,24 @@ class ScriptedOracle : public Oracle {
   std::vector<Constant> constants;
   int questions = 0;
 
+  static Constant scalar(KindClass kind, double number) {
+    Constant c;
+    c.kind = kind;
+    c.number = number;
+    return c;
+  }
   ir::PoolIndex add(Constant c) {
     constants.push_back(std::move(c));
     return constants.size() - 1;
   }
-  ir::PoolIndex integer(double v) { return add({KindClass::Int, v}); }
-  ir::PoolIndex real(double v) { return add({KindClass::Float, v}); }
-  ir::PoolIndex boolean(bool v) { return add({KindClass::Bool, double(v)}); }
-  ir::PoolIndex text(std::string s) { return add({KindClass::Str, 0, std::move(s)}); }
+  ir::PoolIndex integer(double v) { return add(scalar(KindClass::Int, v)); }
+  ir::PoolIndex real(double v) { return add(scalar(KindClass::Float, v)); }
+  ir::PoolIndex boolean(bool v) { return add(scalar(KindClass::Bool, double(v))); }
+  ir::PoolIndex text(std::string s) {
+    Constant c = scalar(KindClass::Str, 0);
+    c.text = std::move(s);
+    return add(std::move(c));
+  }
   ir::PoolIndex cls(std::vector<ir::PoolIndex> bases = {}, KindClass builtin = KindClass::Unknown) {
     Constant c;
     c.is_class = true;

@@ -18,6 +18,8 @@
 #include "render/render.hpp"
 #include "validator/checking.hpp"
 #include "validator/json_checking.hpp"
+#include "validator/relations.hpp"
+#include "validator/rewriting.hpp"
 #include "validator/schema_equality.hpp"
 
 namespace tarnwick::validator {
@@ -216,12 +218,13 @@ PyType_Spec validator_spec = {
     validator_slots,
 };
 
-// The methods in their documented order: checking first, then copying and
-// pickling.
+// The methods in their documented order: checking, relations, rewriting,
+// then copying and pickling.
 PyMethodDef* method_table() {
   static std::vector<PyMethodDef> table = [] {
     std::vector<PyMethodDef> all;
-    for (PyMethodDef* group : {checking_methods(), json_checking_methods(), identity_methods})
+    for (PyMethodDef* group : {checking_methods(), json_checking_methods(), relation_methods(), rewriting_methods(),
+                              identity_methods})
       for (PyMethodDef* def = group; def->ml_name; ++def) all.push_back(*def);
     all.push_back({nullptr, nullptr, 0, nullptr});
     return all;

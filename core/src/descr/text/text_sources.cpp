@@ -25,14 +25,16 @@ void set_range(TextAutomaton& a, uint32_t from, int lo, int hi, uint32_t to) {
 }
 
 // The UTF-8 automaton before reduction: state 0 is the code point boundary.
-TextAutomaton utf8_table() {
-  enum : uint32_t { Start, Cont1, Cont2, Cont3, AfterE0, AfterF0, AfterF4, Dead, Count };
+TextAutomaton utf8_table(bool surrogates) {
+  enum : uint32_t { Start, Cont1, Cont2, Cont3, AfterE0, AfterED, AfterF0, AfterF4, Dead, Count };
   TextAutomaton a = byte_table(Count);
   for (uint32_t s = 0; s < Count; ++s) set_range(a, s, 0, 255, Dead);
   set_range(a, Start, 0x00, 0x7F, Start);
   set_range(a, Start, 0xC2, 0xDF, Cont1);
   set_range(a, Start, 0xE0, 0xE0, AfterE0);
   set_range(a, Start, 0xE1, 0xEF, Cont2);  // 0xED included: surrogates are valid str content
+  if (!surrogates) set_range(a, Start, 0xED, 0xED, AfterED);
+  set_range(a, AfterED, 0x80, 0x9F, Cont1);
   set_range(a, Start, 0xF0, 0xF0, AfterF0);
   set_range(a, Start, 0xF1, 0xF3, Cont3);
   set_range(a, Start, 0xF4, 0xF4, AfterF4);
@@ -47,7 +49,7 @@ TextAutomaton utf8_table() {
 }
 
 TextRef make_universe(TextKind kind) {
-  if (kind == TextKind::Str) return reduce(utf8_table());
+  if (kind == TextKind::Str) return reduce(utf8_table(true));
   TextAutomaton a = byte_table(1);
   a.accepting[0] = 1;
   return reduce(std::move(a));
@@ -59,6 +61,11 @@ const TextRef& text_universe(TextKind kind) {
   static const TextRef str = make_universe(TextKind::Str);
   static const TextRef bytes = make_universe(TextKind::Bytes);
   return kind == TextKind::Str ? str : bytes;
+}
+
+const TextRef& encodable_text_universe() {
+  static const TextRef encodable = reduce(utf8_table(false));
+  return encodable;
 }
 
 TextRef literal_automaton(std::string_view bytes) {

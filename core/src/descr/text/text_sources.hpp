@@ -19,6 +19,9 @@ namespace tarnwick::descr {
 enum class TextKind : uint8_t { Str, Bytes };
 
 const TextRef& text_universe(TextKind kind);
+// The str values that have a UTF-8 form: the str universe without the
+// encodings of surrogate code points (the only texts a pattern can match).
+const TextRef& encodable_text_universe();
 // The one text whose encoding is `bytes`.
 TextRef literal_automaton(std::string_view bytes);
 // Texts of at least (`at_least`) or at most `n` characters; fails when the

@@ -3,6 +3,8 @@
 // runs deep whatever the term.
 #include "descr/build.hpp"
 
+#include <algorithm>
+
 #include "descr/budget.hpp"
 #include "descr/builder.hpp"
 #include "descr/text/text_sources.hpp"
@@ -33,6 +35,21 @@ Descriptor everywhere(const Guard& guard) {
 }
 
 constexpr uint32_t kMarkerBase = 0xFFFFFF00u;
+
+bool is_length(const ir::Constraint& c) {
+  return c.kind == ir::ConstraintKind::MinLen || c.kind == ir::ConstraintKind::MaxLen;
+}
+
+// The tightest [MinLen, MaxLen] range of a refinement's length constraints.
+std::pair<uint64_t, std::optional<uint64_t>> length_range(std::span<const ir::Constraint> constraints) {
+  uint64_t at_least = 0;
+  std::optional<uint64_t> at_most;
+  for (const ir::Constraint& c : constraints) {
+    if (c.kind == ir::ConstraintKind::MinLen) at_least = std::max(at_least, c.value);
+    if (c.kind == ir::ConstraintKind::MaxLen) at_most = at_most ? std::min(*at_most, c.value) : c.value;
+  }
+  return {at_least, at_most};
+}
 
 }  // namespace
 
@@ -171,9 +188,18 @@ std::optional<Descriptor> Builder::build(const Node& node, int depth, int unfold
     }
     case NodeKind::Refined: {
       std::optional<Descriptor> d = build(node.base(), below, unfold, polarity);
+      bool lengths_applied = false;
       for (const ir::Constraint& constraint : node.constraints()) {
         if (!d) return std::nullopt;
-        std::optional<Descriptor> c = constraint_descriptor(constraint, *d);
+        std::optional<Descriptor> c;
+        if (is_length(constraint)) {
+          if (lengths_applied) continue;
+          lengths_applied = true;
+          const auto [at_least, at_most] = length_range(node.constraints());
+          c = length_descriptor(at_least, at_most, *d);
+        } else {
+          c = constraint_descriptor(constraint, *d);
+        }
         if (!c) return std::nullopt;
         d = meet(*d, *c);
       }

@@ -65,32 +65,14 @@ std::optional<Descriptor> bound(const ir::Constraint& constraint, const Descript
   return std::nullopt;
 }
 
-// Lists or tuples of at least n items (`at_least`), or of at most n.
-std::optional<SequenceAtom> sequence_length(uint64_t n, bool at_least) {
-  if (at_least) return SequenceAtom::at_least(n);
-  if (n >= kSequencePositionCap) return std::nullopt;
-  std::optional<SequenceAtom> longer = SequenceAtom::at_least(n + 1);
+// Lists or tuples of at least `at_least` and at most `at_most` items.
+std::optional<SequenceAtom> sequence_length(uint64_t at_least, std::optional<uint64_t> at_most) {
+  std::optional<SequenceAtom> items = SequenceAtom::at_least(at_least);
+  if (!items || !at_most) return items;
+  if (*at_most >= kSequencePositionCap) return std::nullopt;
+  std::optional<SequenceAtom> longer = SequenceAtom::at_least(*at_most + 1);
   if (!longer) return std::nullopt;
-  return longer->complement();
-}
-
-std::optional<Descriptor> length(const ir::Constraint& constraint, const Descriptor& base) {
-  if (!only_in(base, {4, 5, 6, 7})) return std::nullopt;
-  const bool at_least = constraint.kind == ConstraintKind::MinLen;
-  Descriptor d;
-  for (int k : {4, 5}) {
-    if (base.components[k].certainly_empty()) continue;
-    std::optional<TextRef> text = length_automaton(k == 4 ? TextKind::Str : TextKind::Bytes, constraint.value, at_least);
-    if (!text) return std::nullopt;
-    d.components[k] = Descriptor::of_atom(k, Atom{std::move(*text)}).components[k];
-  }
-  for (int k : {6, 7}) {
-    if (base.components[k].certainly_empty()) continue;
-    std::optional<SequenceAtom> items = sequence_length(constraint.value, at_least);
-    if (!items) return std::nullopt;
-    d.components[k] = Descriptor::of_atom(k, Atom{std::move(*items)}).components[k];
-  }
-  return d;
+  return meet(*items, *longer->complement());
 }
 
 // A pattern holds only for str values with a UTF-8 form: the walk matches
@@ -108,6 +90,25 @@ std::optional<Descriptor> pattern(const ir::Constraint& constraint, const Descri
 
 }  // namespace
 
+std::optional<Descriptor> Builder::length_descriptor(uint64_t at_least, std::optional<uint64_t> at_most,
+                                                     const Descriptor& base) {
+  if (!only_in(base, {4, 5, 6, 7})) return std::nullopt;
+  Descriptor d;
+  for (int k : {4, 5}) {
+    if (base.components[k].certainly_empty()) continue;
+    std::optional<TextRef> text = length_automaton(k == 4 ? TextKind::Str : TextKind::Bytes, at_least, at_most);
+    if (!text) return std::nullopt;
+    d.components[k] = Descriptor::of_atom(k, Atom{std::move(*text)}).components[k];
+  }
+  for (int k : {6, 7}) {
+    if (base.components[k].certainly_empty()) continue;
+    std::optional<SequenceAtom> items = sequence_length(at_least, at_most);
+    if (!items) return std::nullopt;
+    d.components[k] = Descriptor::of_atom(k, Atom{std::move(*items)}).components[k];
+  }
+  return d;
+}
+
 std::optional<Descriptor> Builder::constraint_descriptor(const ir::Constraint& constraint, const Descriptor& base) {
   switch (constraint.kind) {
     case ConstraintKind::Ge:
@@ -123,8 +124,11 @@ std::optional<Descriptor> Builder::constraint_descriptor(const ir::Constraint& c
       return integer_constraint(base, std::move(*multiples));
     }
     case ConstraintKind::MinLen:
-    case ConstraintKind::MaxLen:
-      return length(constraint, base);
+    case ConstraintKind::MaxLen: {
+      std::optional<uint64_t> at_most;
+      if (constraint.kind == ConstraintKind::MaxLen) at_most = constraint.value;
+      return length_descriptor(constraint.kind == ConstraintKind::MinLen ? constraint.value : 0, at_most, base);
+    }
     case ConstraintKind::Regex:
       return pattern(constraint, base);
     case ConstraintKind::Predicate:

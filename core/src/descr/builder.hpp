@@ -21,6 +21,9 @@ class Builder {
 
   // The descriptor the refinement `constraint` asks for, given the base built so far.
   std::optional<Descriptor> constraint_descriptor(const ir::Constraint& constraint, const Descriptor& base);
+  // Texts and sequences with a length in [at_least, at_most]: the length
+  // constraints of one refinement are applied together, as one range.
+  std::optional<Descriptor> length_descriptor(uint64_t at_least, std::optional<uint64_t> at_most, const Descriptor& base);
   std::optional<MappingAtom> mapping(const ir::Node& dict, int depth, int unfold, Polarity polarity);
   std::optional<ClassDescription> describe_class(ir::PoolIndex index);
   ConstantDescription describe_constant(ir::PoolIndex index) { return describer_.describe_constant(index); }

@@ -100,7 +100,8 @@ def test_literals_compare_exact_types_then_equality():
         True, True, True, False, False, False, False, False, False,
     ]
     assert Validator(Literal[True]).is_valid(True) and not Validator(Literal[True]).is_valid(1)
-    assert Validator(Literal[10**30]).is_valid(10**30)
+    wide = Validator(Literal[1, 10**30, "\ud800"])  # members the literal sets cannot hold
+    assert wide.is_valid(10**30) and wide.is_valid("\ud800") and not wide.is_valid(10**30 + 1)
     assert Validator(Literal[Color.RED]).is_valid(Color.RED) and not Validator(Literal[Color.RED]).is_valid(1)
 
 
@@ -260,12 +261,25 @@ def test_argument_binding(call, message):
         call(Validator(int))
 
 
-def test_fail_fast_accepts_numpy_like_bools_by_truth():
-    np = pytest.importorskip("numpy")
-    v = Validator(int)
-    assert v.validate(1, fail_fast=np.bool_(True)) is None
-    with pytest.raises(ValidationError):
-        v.validate("x", fail_fast=np.bool_(False))
+def numpy_like_bool(name):
+    """A stand-in for NumPy's boolean scalar: a type named like it in module numpy."""
+
+    def truth(self):
+        return self.value
+
+    return type(name, (), {"__module__": "numpy", "__init__": lambda self, v: setattr(self, "value", v),
+                           "__bool__": truth})
+
+
+@pytest.mark.parametrize("name", ["bool", "bool_"])
+def test_fail_fast_accepts_numpy_bools_by_truth(name):
+    scalar = numpy_like_bool(name)
+    v = Validator(list[int])
+    assert v.validate([1], fail_fast=scalar(True)) is None
+    assert len(failure(v, ["a", "b"], fail_fast=scalar(True)).errors) == 1
+    assert len(failure(v, ["a", "b"], fail_fast=scalar(False)).errors) == 2
+    with pytest.raises(TypeError, match="argument 'fail_fast' must be bool, not int8"):
+        v.validate([1], fail_fast=numpy_like_bool("int8")(True))
 
 
 def test_methods_and_docstrings():
@@ -312,3 +326,31 @@ def test_a_copy_fills_its_own_precompute():
     v = Validator(Literal["a", "b"])
     assert v.is_valid("a")
     assert copy.copy(v).is_valid("a") and not copy.deepcopy(v).is_valid("c")
+
+
+def test_a_raised_error_builds_each_attribute_on_first_access():
+    import json
+
+    err = failure(Validator(dict[int, str]), {10**30: 1, 2: None})
+    assert set(err.__dict__) == {"_failures"}
+    assert err.code == "string_type"
+    assert set(err.__dict__) == {"_failures", "code"}
+    assert err.path == (10**30,) and "path" in err.__dict__ and "errors" not in err.__dict__
+    assert err.errors[1]["path"] == (2,)
+    assert json.loads(json.dumps(err.errors))[0]["path"] == [10**30]
+    assert (err.code, err.path, err.message) == (
+        err.errors[0]["code"], err.errors[0]["path"], err.errors[0]["message"],
+    )
+    fresh = failure(Validator(int), "x")
+    del fresh._failures
+    assert fresh.code == "" and fresh.errors == ()
+
+
+def test_the_precompute_names_are_visible_to_the_collector():
+    import gc
+
+    name = "".join(["field", "_only_here"])  # not a constant of this module
+    v = Validator({name: int})
+    assert not any(r == name for r in gc.get_referents(v) if isinstance(r, str))
+    assert v.is_valid({name: 1})
+    assert name in [r for r in gc.get_referents(v) if isinstance(r, str)]

@@ -234,3 +234,26 @@ def test_lone_surrogates_in_keys_and_texts():
 def test_the_process_is_usable_after_all_of_the_above():
     assert t.Validator({"a": list[int]}).is_valid({"a": [1]})
     assert sys.getrecursionlimit() > 0
+
+
+@pytest.mark.parametrize(
+    "validator, text",
+    [
+        (t.recursive(lambda s: list[s] | int), "[" * 100_000 + "]" * 100_000),
+        (t.Validator(Any), "{\"a\":" * 100_000 + "1" + "}" * 100_000),
+        (t.Validator(int), "1" * 20_000),
+        (t.Validator(float), "1" + "0" * 400 + ".5"),
+        (t.Validator(str), '"\\ud800"'),
+        (t.Validator(dict[str, int]), '{"\\udc00\\ud800": 1}'),
+        (t.Validator(str), b'"\xed\xa0\x80"'),
+        (t.Validator(list[int]), "[1, 2" + ", 3" * 100_000),
+    ],
+)
+def test_hostile_json_texts(validator, text):
+    member = validator.is_valid_json(text)
+    try:
+        validator.validate_json(text)
+    except t.ValidationError as error:
+        assert not member and error.errors and str(error)
+    else:
+        assert member

@@ -1,8 +1,10 @@
-"""Checking JSON documents: validate_json and load (parse to Python objects,
-then the walk) and is_valid_json (the walk over the native tree), with the
+"""Checking JSON documents: load (parse to Python objects, then the walk),
+is_valid_json (the walk over the native tree) and validate_json (the native
+walk for members, the objects' walk to explain the others), with the
 contract binding them: for every validator v and document d,
-`v.is_valid_json(d)` is whether `v.validate_json(d)` returns, which is
-`v.is_valid(json.loads(d))` wherever the standard library reads d the same."""
+`v.is_valid_json(d)` is whether `v.validate_json(d)` and `v.load(d)` return,
+which is `v.is_valid(json.loads(d))` wherever the standard library reads d
+the same."""
 
 import collections.abc as abc
 import dataclasses
@@ -251,15 +253,20 @@ def write(value):
     return json.dumps(value)
 
 
+def returns(method, document):
+    try:
+        method(document)
+        return True
+    except ValidationError:
+        return False
+
+
 @settings(max_examples=300, deadline=None)
 @given(values)
-def test_is_valid_json_is_whether_validate_json_returns_is_is_valid_of_json_loads(value):
+def test_is_valid_json_is_whether_validate_json_and_load_return_is_is_valid_of_json_loads(value):
     document = write(value)
     for v in VALIDATORS:
         expected = v.is_valid(json.loads(document))
-        try:
-            v.validate_json(document)
-            returned = True
-        except ValidationError:
-            returned = False
-        assert v.is_valid_json(document) is returned is expected, (v, document)
+        assert v.is_valid_json(document) is expected, (v, document)
+        assert returns(v.validate_json, document) is expected, (v, document)
+        assert returns(v.load, document) is expected, (v, document)

@@ -3,10 +3,12 @@ how, and agreement with the standard library's `json` module. Parsing is
 reached through the `anything` validator, whose set holds every document's
 value, so these tests see the parser alone."""
 
+import gc
 import json
 import math
 import struct
 import sys
+import weakref
 
 import pytest
 from hypothesis import HealthCheck, given, settings
@@ -138,6 +140,21 @@ def test_repeated_keys_are_shared_and_the_later_entry_wins():
     assert list(load('{"b": 1, "a": 2, "b": 3}').items()) == [("b", 3), ("a", 2)]
 
 
+def test_replaced_containers_are_released_and_the_rest_stay_collectable():
+    document = '[{"a": [1, {}], "a": [[2]], "b": {"c": []}, "b": {"c": [3]}}]'
+    value = load(document)
+    assert value == [{"a": [[2]], "b": {"c": [3]}}]
+    class Probe:
+        pass
+
+    probe = Probe()
+    value[0]["a"][0].append([value, probe])  # a cycle through the parsed objects
+    gone = weakref.ref(probe)
+    del value, probe
+    gc.collect()
+    assert gone() is None
+
+
 def test_non_ascii_and_escaped_texts_round_trip():
     texts = ["", "a" * 100, "é" * 70, "\u0000\u001f\"\\/", "\U0010ffff", "mixed é ☃ 😀 text"]
     for text in texts:
@@ -226,21 +243,30 @@ def json_verdict(data):
         return None
 
 
-def outside_the_shared_grammar(value, depth=0):
-    """Whether json.loads' value holds what only its wider grammar reads: a
-    non-finite float (NaN, Infinity, an overflowing real), a lone surrogate
-    from an escape, or nesting past 200."""
-    if depth > 200:
-        return True
-    if isinstance(value, float):
-        return not math.isfinite(value)
-    if isinstance(value, str):
-        return any(0xD800 <= ord(c) <= 0xDFFF for c in value)
-    if isinstance(value, list):
-        return any(outside_the_shared_grammar(v, depth + 1) for v in value)
-    if isinstance(value, dict):
-        return any(outside_the_shared_grammar(k) or outside_the_shared_grammar(v, depth + 1) for k, v in value.items())
-    return False
+class Pairs(list):
+    """An object's pairs, repeated keys included."""
+
+
+def outside_the_shared_grammar(text):
+    """Whether json.loads reads something in `text` only its wider grammar
+    has: a non-finite float (NaN, Infinity, an overflowing real), a lone
+    surrogate from an escape, or nesting past 200. Objects are read as their
+    pairs, so a value that a repeated key later replaces still counts."""
+
+    def outside(value, depth):
+        if depth > 200:
+            return True
+        if isinstance(value, float):
+            return not math.isfinite(value)
+        if isinstance(value, str):
+            return any(0xD800 <= ord(c) <= 0xDFFF for c in value)
+        if isinstance(value, Pairs):
+            return any(outside(k, depth) or outside(v, depth + 1) for k, v in value)
+        if isinstance(value, list):
+            return any(outside(v, depth + 1) for v in value)
+        return False
+
+    return outside(json.loads(text, object_pairs_hook=Pairs), 0)
 
 
 edits = st.lists(
@@ -271,6 +297,6 @@ def test_edited_documents_get_the_verdict_json_loads_gives(value, changes):
     if expected is None:
         assert parsed is None
     elif parsed is None:
-        assert outside_the_shared_grammar(expected[0])
+        assert outside_the_shared_grammar(data.decode("utf-8"))
     else:
         assert same_value(parsed[0], expected[0])

@@ -1,5 +1,6 @@
 """What importing the package publishes: names, order, limits, constants."""
 
+import subprocess
 import sys
 
 import tarnwick
@@ -53,6 +54,26 @@ def test_module_docstring_and_combinator_binding():
 def test_error_hooks_module_is_registered():
     hooks = sys.modules["tarnwick._error_hooks"]
     assert callable(hooks.make)
+
+
+def test_a_second_import_replaces_the_hook_module():
+    script = (
+        "import sys, tarnwick\n"
+        "first = sys.modules['tarnwick._error_hooks']\n"
+        "old_type = tarnwick.ValidationError\n"
+        "for name in ('tarnwick', 'tarnwick._tarnwick'):\n"
+        "    del sys.modules[name]\n"
+        "import tarnwick as again\n"
+        "assert sys.modules['tarnwick._error_hooks'] is not first\n"
+        "assert again.ValidationError is old_type\n"
+        "try:\n"
+        "    again.Validator(int).validate('x')\n"
+        "except old_type as error:\n"
+        "    assert error.code == 'int_type'\n"
+        "print('ok')\n"
+    )
+    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=60)
+    assert done.returncode == 0 and done.stdout == "ok\n", done.stderr
 
 
 def test_constant_validators():

@@ -1,6 +1,7 @@
-"""Many threads share validators, build new ones and check values at once;
-every thread gets exactly the answers one thread gets alone."""
+"""Many threads share validators, build new ones and check values and JSON
+texts at once; every thread gets exactly the answers one thread gets alone."""
 
+import json
 import subprocess
 import sys
 import textwrap
@@ -15,12 +16,18 @@ THREADS = 8
 
 
 def outcome(validator, value):
-    """What one check says: membership, and the error text of a non-member."""
-    try:
-        validator.validate(value)
-    except t.ValidationError as error:
-        return validator.is_valid(value), str(error), error.errors
-    return validator.is_valid(value), None, None
+    """What one check says, of the value and of its JSON text: membership,
+    and the error text of a non-member."""
+    text = json.dumps(value)
+    answers = [validator.is_valid(value), validator.is_valid_json(text)]
+    for check, argument in ((validator.validate, value), (validator.validate_json, text)):
+        try:
+            check(argument)
+        except t.ValidationError as error:
+            answers += [str(error), error.errors]
+        else:
+            answers += [None, None]
+    return answers
 
 
 def make_recursive_validators():

@@ -81,18 +81,21 @@ Node Node::refined(NodeRef base, ConstraintList constraints) {
 }
 
 std::span<const Constraint> Node::constraints() const noexcept {
+  assert(kind_ == NodeKind::Refined);
   if (!second_) return {};
   auto* array = static_cast<ConstraintArray*>(second_);
   return {array->data(), array->size};
 }
 
 std::span<const Field> Node::fields() const noexcept {
+  assert(kind_ == NodeKind::Dict || kind_ == NodeKind::Object);
   if (!first_) return {};
   auto* array = static_cast<FieldArray*>(first_);
   return {array->data(), array->size};
 }
 
 std::span<const Clause> Node::clauses() const noexcept {
+  assert(kind_ == NodeKind::Dict);
   if (!second_) return {};
   auto* array = static_cast<ClauseArray*>(second_);
   return {array->data(), array->size};

@@ -7,6 +7,7 @@
 // Recursion is expressed only by BackEdge nodes naming a definition.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -100,18 +101,26 @@ class Node {
   // Literal, Instance: pool index; BackEdge: definition; Placeholder: id.
   uint64_t index() const noexcept { return index_; }
 
+  // The payload accessors read the payload words as the given kind has them;
+  // asking a node of another kind is a defect, caught in debug builds.
   // Sequence.
-  std::span<const Node> prefix() const noexcept { return nodes(first_); }
-  const Node* tail() const noexcept { return second_ ? one(second_) : nullptr; }
+  std::span<const Node> prefix() const noexcept { return nodes(of(NodeKind::Sequence)); }
+  const Node* tail() const noexcept {
+    assert(kind_ == NodeKind::Sequence);
+    return second_ ? one(second_) : nullptr;
+  }
   // Set.
-  const Node& element() const noexcept { return *one(first_); }
+  const Node& element() const noexcept { return *one(of(NodeKind::Set)); }
   // Complement.
-  const Node& inner() const noexcept { return *one(first_); }
+  const Node& inner() const noexcept { return *one(of(NodeKind::Complement)); }
   // Refined.
-  const Node& base() const noexcept { return *one(first_); }
+  const Node& base() const noexcept { return *one(of(NodeKind::Refined)); }
   std::span<const Constraint> constraints() const noexcept;
   // Union, Intersection.
-  std::span<const Node> members() const noexcept { return nodes(first_); }
+  std::span<const Node> members() const noexcept {
+    assert(kind_ == NodeKind::Union || kind_ == NodeKind::Intersection);
+    return nodes(first_);
+  }
   // Dict (fields), Object (attributes).
   std::span<const Field> fields() const noexcept;
   std::span<const Clause> clauses() const noexcept;
@@ -119,12 +128,27 @@ class Node {
 
   // New strong references to the shared payloads, for rewrites that keep
   // unchanged parts shared.
-  NodeList prefix_list() const { return share<NodeArray>(first_); }
-  NodeRef tail_ref() const { return share<NodeArray>(second_); }
-  NodeRef first_child_ref() const { return share<NodeArray>(first_); }  // element/inner/base
-  FieldList field_list() const { return share<FieldArray>(first_); }
-  ClauseList clause_list() const { return share<ClauseArray>(second_); }
-  ConstraintList constraint_list() const { return share<ConstraintArray>(second_); }
+  NodeList prefix_list() const { return share<NodeArray>(of(NodeKind::Sequence)); }
+  NodeRef tail_ref() const {
+    assert(kind_ == NodeKind::Sequence);
+    return share<NodeArray>(second_);
+  }
+  NodeRef first_child_ref() const {  // element/inner/base
+    assert(kind_ == NodeKind::Set || kind_ == NodeKind::Complement || kind_ == NodeKind::Refined);
+    return share<NodeArray>(first_);
+  }
+  FieldList field_list() const {
+    assert(kind_ == NodeKind::Dict || kind_ == NodeKind::Object);
+    return share<FieldArray>(first_);
+  }
+  ClauseList clause_list() const {
+    assert(kind_ == NodeKind::Dict);
+    return share<ClauseArray>(second_);
+  }
+  ConstraintList constraint_list() const {
+    assert(kind_ == NodeKind::Refined);
+    return share<ConstraintArray>(second_);
+  }
 
   // Payload identities, for the shallow hash and shallow equality of interning.
   const void* first_payload() const noexcept { return first_; }
@@ -138,6 +162,11 @@ class Node {
     return node;
   }
   static Node with_payloads(NodeKind kind, uint8_t flag, SharedHeader* first, SharedHeader* second);
+  // The first payload word, read as a payload of `expected`.
+  SharedHeader* of([[maybe_unused]] NodeKind expected) const noexcept {
+    assert(kind_ == expected);
+    return first_;
+  }
   static std::span<const Node> nodes(SharedHeader* header) noexcept {
     if (!header) return {};
     auto* array = static_cast<NodeArray*>(header);
@@ -203,9 +232,13 @@ void for_each_child(const Node& node, Visit&& visit) {
       if (const Node* tail = node.tail()) visit(*tail);
       break;
     case NodeKind::Set:
-    case NodeKind::Complement:
-    case NodeKind::Refined:
       visit(node.element());
+      break;
+    case NodeKind::Complement:
+      visit(node.inner());
+      break;
+    case NodeKind::Refined:
+      visit(node.base());
       break;
     case NodeKind::Dict:
       for (const Field& field : node.fields()) visit(field.node);

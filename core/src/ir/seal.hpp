@@ -1,8 +1,9 @@
 // Sealing: the last step of every path that makes a validator from a newly
-// built term. Drops definitions the root cannot reach (renumbering back
-// edges), measures the term, and refuses one past a size bound or holding a
-// placeholder no running builder owns. The bounds keep every later native
-// recursion over the term (walk, rendering, relations) safely shallow.
+// built term. Measures the root and the definitions it reaches, refuses a
+// term past a size bound or holding a placeholder no running builder owns,
+// and drops the definitions the root cannot reach (renumbering back edges).
+// The bounds keep every later native recursion over the term (walk,
+// rendering, relations) safely shallow.
 #pragma once
 
 #include <string>
@@ -24,7 +25,8 @@ struct TermSize {
 };
 
 // Depth, node count (saturating) and unresolved placeholders of one tree,
-// not following back edges; computed level by level without native recursion.
+// not following back edges; computed with an explicit work list, once per
+// distinct shared subterm.
 TermSize measure(const Node& tree);
 
 std::variant<Schema, SealError> seal(ConstantPool pool, std::vector<Node> definitions, Node root);

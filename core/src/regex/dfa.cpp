@@ -26,7 +26,7 @@ Result<Dfa> build_dfa(std::string_view pattern, const Options& options) noexcept
     if (!dfa) return dfa.error();
     return minimize(dfa.value());
   } catch (const std::bad_alloc&) {
-    return Error{"out of memory while building the automaton", {}};
+    return Error{"out of memory while building the automaton", {}, true};
   }
 }
 

@@ -15,6 +15,7 @@ namespace tarnwick::regex {
 struct Error {
   std::string what;
   std::optional<std::size_t> position;  // in code points of the pattern text
+  bool out_of_memory = false;           // memory ran out: nothing is wrong with the pattern
 
   // "what at position N", or just "what" when no place is concerned.
   std::string text() const;

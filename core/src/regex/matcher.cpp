@@ -38,7 +38,7 @@ Result<Matcher> Matcher::build(std::string_view pattern, bool whole_text, const 
     if (!nfa) return nfa.error();
     return Matcher(std::make_shared<const Program>(std::move(nfa).value(), options.lazy_dfa_cache_limit));
   } catch (const std::bad_alloc&) {
-    return Error{"out of memory while compiling the pattern", {}};
+    return Error{"out of memory while compiling the pattern", {}, true};
   }
 }
 

@@ -114,6 +114,22 @@ TEST(Seal, NodeCountCountsOccurrencesAndConstraints) {
   EXPECT_NE(error.find("past the limit of 100000."), std::string::npos);
 }
 
+TEST(Seal, SharedSubtermsAreMeasuredOncePerDistinctList) {
+  // Each step doubles the occurrences (5 * 2^(k-1) - 1 after k steps) but
+  // adds two distinct nodes; the bottom names definitions[0].
+  Node v = Node::back_edge(0);
+  for (int k = 1; k <= 60; ++k) v = union_of({v, list_of(v)});
+  EXPECT_EQ(measure(v).nodes, 5 * (uint64_t(1) << 59) - 1);
+  EXPECT_EQ(measure(v).depth, 2 * 60u + 1);
+  // definitions[1] is unreachable, yet the refusal comes before any renumbering.
+  std::string error = seal_error({list_of(Int()), Int()}, v);
+  EXPECT_EQ(error.rfind("schema is too large: this validator spans " +
+                            std::to_string(5 * (uint64_t(1) << 59) - 1 + 2) + " nodes",
+                        0),
+            0u)
+      << error;
+}
+
 TEST(Seal, PlaceholdersMustBeActive) {
   PlaceholderId id = draw_placeholder_id();
   Node body = list_of(Node::placeholder(id));

@@ -105,10 +105,15 @@ PyMethodDef reduce_def = {
     "into the plain data the error model documents, which is what crosses a process\n"
     "boundary."};
 
-// The hook module's `make`, after running the embedded source as that module.
+// The hook module's `make`, after running the embedded source as a new
+// module of that name: a module left in `sys.modules` by an earlier import is
+// replaced, not executed again.
 PyObject* hook_maker() {
   py::Owned code = py::Owned::steal(Py_CompileStringExFlags(kHookSource, kHookFile, Py_file_input, nullptr, -1));
   if (!code) return nullptr;
+  PyObject* modules = PyImport_GetModuleDict();  // borrowed
+  if (PyMapping_HasKeyString(modules, kHookModule) && PyMapping_DelItemString(modules, kHookModule) < 0)
+    return nullptr;
   py::Owned module =
       py::Owned::steal(PyImport_ExecCodeModuleEx(kHookModule, code.get(), kHookFile));
   if (!module) return nullptr;

@@ -1,5 +1,5 @@
-// `OnceCell`: process-wide state initialised once, on first need, by code that
-// calls into the interpreter. Concurrent first users are serialised; a thread
+// `OnceCell`: state initialised once, on first need, by code that calls into
+// the interpreter (process-wide cells, and each validator's precompute). Concurrent first users are serialised; a thread
 // that waits for another's initialisation detaches from the interpreter while
 // it waits, so it never blocks a thread that needs the interpreter to finish.
 // A failed initialisation leaves the cell empty and the next caller retries.

@@ -1,8 +1,10 @@
 // validate_json, load and is_valid_json: membership of a JSON document.
-// The raising pair parse into Python objects (no intermediate tree) and run
-// the walk on them exactly as `validate` does; `is_valid_json` parses into the
-// native tree and runs the same walk on its nodes in Decide mode, building
-// Python objects only for the leaves a check hands to the interpreter.
+// `is_valid_json` parses into the native tree and runs the walk on its nodes
+// in Decide mode, building Python objects only for the leaves a check hands
+// to the interpreter. `load` parses into Python objects (no intermediate
+// tree) and runs the walk on them exactly as `validate` does. `validate_json`
+// returns nothing, so it decides a member as `is_valid_json` does and makes
+// Python objects only to explain a non-member, as `load` would.
 #include "validator/json_checking.hpp"
 
 #include <cstring>
@@ -58,25 +60,6 @@ PyObject* load_checked(PyObject* self, PyObject* data, bool fail_fast) {
   return value.release();
 }
 
-PyObject* validate_json(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  const int fail_fast = bind_data("validate_json", args, nargs, kwnames);
-  if (fail_fast < 0) return nullptr;
-  return py::no_exceptions(
-      [&]() -> PyObject* {
-        py::Owned value = py::Owned::steal(load_checked(self, args[0], fail_fast == 1));
-        if (!value) return nullptr;
-        Py_RETURN_NONE;
-      },
-      static_cast<PyObject*>(nullptr));
-}
-
-PyObject* load(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  const int fail_fast = bind_data("load", args, nargs, kwnames);
-  if (fail_fast < 0) return nullptr;
-  return py::no_exceptions([&] { return load_checked(self, args[0], fail_fast == 1); },
-                           static_cast<PyObject*>(nullptr));
-}
-
 // 1 a member, 0 not (including input that is not a document), -1 with a
 // fatal exception set.
 int json_member(PyObject* self, PyObject* data) {
@@ -91,6 +74,33 @@ int json_member(PyObject* self, PyObject* data) {
   return check::run_walk(schema_of(self), precompute, json::JsonNode{&parsed.document->root()},
                          check::WalkMode::Decide)
       .member;
+}
+
+// A member is decided on the native tree, with no Python objects at all (the
+// two routes reach the same decision for every document); only input that is
+// not a member is parsed into objects, whose walk explains it, or which
+// raise the TypeError or the "json_invalid" error.
+PyObject* validate_json(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  const int fail_fast = bind_data("validate_json", args, nargs, kwnames);
+  if (fail_fast < 0) return nullptr;
+  return py::no_exceptions(
+      [&]() -> PyObject* {
+        const int member = json_member(self, args[0]);
+        if (member < 0) return nullptr;
+        if (member == 0) {
+          py::Owned value = py::Owned::steal(load_checked(self, args[0], fail_fast == 1));
+          if (!value) return nullptr;
+        }
+        Py_RETURN_NONE;
+      },
+      static_cast<PyObject*>(nullptr));
+}
+
+PyObject* load(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  const int fail_fast = bind_data("load", args, nargs, kwnames);
+  if (fail_fast < 0) return nullptr;
+  return py::no_exceptions([&] { return load_checked(self, args[0], fail_fast == 1); },
+                           static_cast<PyObject*>(nullptr));
 }
 
 PyObject* is_valid_json(PyObject* self, PyObject* data) {

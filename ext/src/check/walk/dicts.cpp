@@ -1,6 +1,7 @@
 // Deciding and explaining dicts.
 #include "check/walk/dicts.hpp"
 
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 
@@ -62,14 +63,16 @@ class FieldNames {
  private:
   const NameIndex& name_index() {
     if (keys_) return keys_->field_of;
-    if (temporary_.empty())
-      for (uint32_t i = 0; i < fields_.size(); ++i) temporary_.emplace(fields_[i].name_view(), i);
-    return temporary_;
+    if (!temporary_) {
+      temporary_ = std::make_unique<NameIndex>();
+      for (uint32_t i = 0; i < fields_.size(); ++i) temporary_->emplace(fields_[i].name_view(), i);
+    }
+    return *temporary_;
   }
 
   const RecordKeys* keys_;
   std::span<const ir::Field> fields_;
-  NameIndex temporary_;
+  std::unique_ptr<NameIndex> temporary_;  // built for a call only when the precompute has no index
 };
 
 // Whether some clause, tried in order, admits both the key and the value.

@@ -83,6 +83,8 @@ bool WalkContext::check(const ir::Node& node, const Value& value) {
       record(errors::codes::kRecursionLimit, errors::expected::nesting_limit(kMaxNesting), value.text(*this));
     return false;
   }
+  // A scalar that matches needs no dispatch (the common leaf of a success).
+  if (node.kind() <= ir::NodeKind::Bytes && value.has_kind(node.kind())) return true;
   ++depth;
   bool member = dispatch(*this, node, value);
   --depth;

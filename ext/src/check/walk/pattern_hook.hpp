@@ -6,7 +6,6 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string_view>
 
 namespace tarnwick::check {
@@ -16,8 +15,8 @@ struct CompiledPattern;
 // Null when the pattern does not compile.
 std::shared_ptr<const CompiledPattern> compile_pattern(std::string_view pattern_text);
 
-// Whether the whole UTF-8 `text` matches; nullopt when the engine ran out of
-// memory deciding it.
-std::optional<bool> pattern_matches(const CompiledPattern& pattern, std::string_view text) noexcept;
+// 1 when the whole UTF-8 `text` matches, 0 when it does not, -1 with
+// MemoryError set when the engine's scratch space could not be allocated.
+int pattern_matches(const CompiledPattern& pattern, std::string_view text) noexcept;
 
 }  // namespace tarnwick::check

@@ -149,14 +149,12 @@ bool pattern_holds(WalkContext& context, const Constraint& constraint, PyObject*
         on_the_spot = compile_pattern(ir::view(constraint.pattern));
         compiled = on_the_spot.get();
       }
-      std::optional<bool> matched =
-          compiled ? pattern_matches(*compiled, std::string_view(text, size_t(size))) : std::optional<bool>(false);
-      if (!matched) {
-        PyErr_NoMemory();  // fatal: the walk stops and the entry point raises it
+      int matched = compiled ? pattern_matches(*compiled, std::string_view(text, size_t(size))) : 0;
+      if (matched < 0) {  // MemoryError: a fatal signal, which ends the walk
         context.fold_exception();
         return false;
       }
-      holds = *matched;
+      holds = matched == 1;
     }
   }
   if (!holds && context.recording())

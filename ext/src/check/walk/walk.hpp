@@ -20,19 +20,15 @@
 //                                          denotes (null, with an exception
 //                                          set, if it cannot be made)
 //   std::string text(WalkContext&) const   the violation's value text
-//   std::optional<Items> items(bool is_tuple) const
-//                                          the items of a list (or tuple)
-//                                          value, or nothing for any other
-//                                          value; Items has size(),
-//                                          unchanged() (the length read once
-//                                          still holds), item(i) returning a
-//                                          holder whose value() is a V, and
-//                                          all_have_kind(kind) for the tight
-//                                          scalar loop
 //
-// and, found by argument-dependent lookup, the container checks whose
-// reading differs by value kind:
+// and, as free functions found by argument-dependent lookup, the readings of
+// containers that differ by value kind:
 //
+//   std::optional<Items> items_of(const V&, bool is_tuple)
+//       the items of a list (tuple) value, or nothing for any other value.
+//       Items has size(), unchanged() (the length read once still holds),
+//       item(i) returning a holder whose value() is a V, and
+//       all_have_kind(kind), the tight loop of a scalar tail.
 //   bool check_set(WalkContext&, const ir::Node&, const V&)
 //   bool check_dict(WalkContext&, const ir::Node&, const V&)
 //

@@ -1,0 +1,51 @@
+"""Running out of memory inside the native layer fails the call with
+MemoryError; the process goes on and the next call works."""
+
+import os
+import subprocess
+import sys
+
+import pytest
+
+# Each case runs in a child whose address space is capped a little above
+# what it already uses, so the call under test is the one that runs out.
+CHILD = """
+import resource, sys
+import tarnwick as t
+
+def used_address_space():
+    with open("/proc/self/status") as status:
+        for line in status:
+            if line.startswith("VmSize:"):
+                return int(line.split()[1]) * 1024
+
+text = "[" + ",".join(["1"] * 4_000_000) + "]"
+bad = list(range(2_000_000))
+cap = used_address_space() + 48 * 1024 * 1024
+_, hard = resource.getrlimit(resource.RLIMIT_AS)
+resource.setrlimit(resource.RLIMIT_AS, (cap, hard))
+call = {
+    "is_valid_json": lambda: t.Validator(list[int]).is_valid_json(text),
+    "load": lambda: t.Validator(list[int]).load(text),
+    "validate": lambda: t.Validator(list[str]).validate(bad),
+}[sys.argv[1]]
+try:
+    call()
+except MemoryError:
+    outcome = "MemoryError"
+except t.ValidationError:
+    outcome = "ValidationError"
+else:
+    outcome = "answered"
+resource.setrlimit(resource.RLIMIT_AS, (hard, hard))
+assert t.Validator(list[int]).is_valid_json("[1, 2]")
+print(outcome)
+"""
+
+
+@pytest.mark.skipif("asan" in os.environ.get("LD_PRELOAD", ""), reason="the sanitizer reserves the address space")
+@pytest.mark.parametrize("entry", ["is_valid_json", "load", "validate"])
+def test_exhaustion_is_a_memory_error(entry):
+    done = subprocess.run([sys.executable, "-c", CHILD, entry], capture_output=True, text=True, timeout=120)
+    assert done.returncode == 0, done.stderr[-2000:]
+    assert done.stdout.strip() == "MemoryError"

@@ -18,6 +18,7 @@
 #include "render/render.hpp"
 #include "validator/checking.hpp"
 #include "validator/json_checking.hpp"
+#include "validator/json_schema_method.hpp"
 #include "validator/schema_equality.hpp"
 
 namespace tarnwick::validator {
@@ -221,7 +222,7 @@ PyType_Spec validator_spec = {
 PyMethodDef* method_table() {
   static std::vector<PyMethodDef> table = [] {
     std::vector<PyMethodDef> all;
-    for (PyMethodDef* group : {checking_methods(), json_checking_methods(), identity_methods})
+    for (PyMethodDef* group : {checking_methods(), json_checking_methods(), json_schema_methods(), identity_methods})
       for (PyMethodDef* def = group; def->ml_name; ++def) all.push_back(*def);
     all.push_back({nullptr, nullptr, 0, nullptr});
     return all;

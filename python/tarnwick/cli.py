@@ -120,7 +120,8 @@ def line_boundaries(path: str, size: int, chunks: int) -> list[int]:
                 break
             if offset > offsets[-1]:
                 offsets.append(offset)
-    offsets.append(size)
+    if size > offsets[-1]:
+        offsets.append(size)
     return offsets
 
 
@@ -152,10 +153,6 @@ def _check_range(task: tuple[str, int, int]) -> tuple[int, list[tuple[int, list[
 # --- reporting ------------------------------------------------------------
 
 
-def path_text(path: Iterable[object]) -> str:
-    return ".".join(str(segment) for segment in path)
-
-
 class Reporter:
     """Writes invalid documents to ``out`` and counts documents."""
 
@@ -172,11 +169,8 @@ class Reporter:
                 self.out.write(json.dumps(record, default=repr) + "\n")
             return
         where = name if found.line is None else f"{name}:{found.line}"
-        details = "; ".join(
-            f"at {path_text(item['path'])}: {item['message']}" if item.get("path") else item["message"]
-            for item in found.errors
-        )
-        self.out.write(f"{where}: {details}\n")
+        # Each message names its path ("at age: expected int, got 'x' [int_type]").
+        self.out.write(f"{where}: {'; '.join(item['message'] for item in found.errors)}\n")
 
 
 class Progress:

@@ -13,6 +13,8 @@ import json
 import math
 import numbers
 import re
+import shutil
+import subprocess
 from typing import Annotated, Any, Literal, NamedTuple, Protocol, TypedDict, runtime_checkable
 
 import jsonschema
@@ -250,3 +252,24 @@ def test_nodes_without_an_exact_form_are_refused(schema, node, reason):
 
 def test_an_empty_member_makes_an_intersection_empty_before_any_refusal():
     assert t.Validator(Point).json_schema()["not"] == {}
+
+
+ECMA_PATTERNS = [r"[a-z]+\d*", "ab|cd+", "(?i)stra(ss|\u00df)e", r"\w+\b.?", "a.c", "(?s)a.c", "(?m)^a$\n^b$",
+                 "x{2,3}y{2,}z?", "[0-9a-f]{4}", r"\Bx", "", "[^a]", "\U0001f600+[\U0001f600-\U0001f64f]", r"\s*\S"]
+ECMA_TEXTS = ["abc12", "Abc", "abc\n", "ab", "cddd", "STRASSE", "stra\u00dfe", "\u00e9t\u00e9!", "a\nc", "a\nb",
+              "xxyy", "beef", "ax", "", "b", "\U0001f600\U0001f600\U0001f64f", "\u00a0x", " \u2028y", "\ufeffz", "\x1cq"]
+
+
+@pytest.mark.skipif(shutil.which("node") is None, reason="needs node to run ECMA-262 regular expressions")
+def test_exported_patterns_mean_the_same_under_an_ecma_262_engine():
+    patterns = {p: t.Validator(Annotated[str, re.compile(p)]).json_schema()["pattern"] for p in ECMA_PATTERNS}
+    script = (
+        "const [patterns, texts] = JSON.parse(process.argv[1]);"
+        "console.log(JSON.stringify(patterns.map(p => texts.map(s => new RegExp(p, 'u').test(s)))));"
+    )
+    run = subprocess.run(["node", "-e", script, json.dumps([list(patterns.values()), ECMA_TEXTS])],
+                         capture_output=True, text=True, check=True)
+    ecma = json.loads(run.stdout)
+    for (pattern, _), answers in zip(patterns.items(), ecma):
+        validator = t.Validator(Annotated[str, re.compile(pattern)])
+        assert answers == [validator.is_valid(text) for text in ECMA_TEXTS], pattern

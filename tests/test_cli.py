@@ -138,3 +138,15 @@ def test_line_boundaries_cover_the_file_at_line_starts(tmp_path, content, chunks
     assert all(content[offset - 1 : offset] == b"\n" for offset in offsets[1:-1])
     pieces = [b"".join(cli.read_range(str(path), a, b)) for a, b in zip(offsets, offsets[1:])]
     assert b"".join(pieces) == content
+
+
+def test_a_schema_that_fails_in_a_worker_is_a_usage_error(workdir, capsys):
+    (workdir / "parent_only_schema.py").write_text(
+        "import multiprocessing\n"
+        "if multiprocessing.parent_process() is not None:\n"
+        "    raise RuntimeError('built in the parent only')\n"
+        "User = {'name': str}\n"
+    )
+    status, lines, err = run(capsys, "--jobs", "2", "parent_only_schema:User", "users.jsonl")
+    assert (status, lines) == (2, [])
+    assert "cannot import module 'parent_only_schema'" in err and "built in the parent only" in err

@@ -128,17 +128,24 @@ def line_boundaries(path: str, size: int, chunks: int) -> list[int]:
 # --- worker processes -----------------------------------------------------
 
 _worker_validator: Validator | None = None
+_worker_error: UsageError | None = None
 
 
 def _start_worker(reference: str) -> None:
-    global _worker_validator
-    _worker_validator = resolve_schema(reference)
+    # A failing initializer would make the pool start workers forever, so the
+    # error waits for the first task, which hands it to the parent.
+    global _worker_validator, _worker_error
+    try:
+        _worker_validator = resolve_schema(reference)
+    except UsageError as error:
+        _worker_error = error
 
 
 def _check_range(task: tuple[str, int, int]) -> tuple[int, list[tuple[int, list[dict]]]]:
     """Checks one byte range: its line count and its invalid documents, by line within the range."""
     path, start, end = task
-    assert _worker_validator is not None
+    if _worker_validator is None:
+        raise _worker_error or UsageError("the schema could not be built in a worker process")
     lines = 0
     invalid = []
     for number, line in enumerate(read_range(path, start, end), 1):

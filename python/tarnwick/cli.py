@@ -84,8 +84,9 @@ def document_errors(validator: Validator, document: bytes) -> list[dict] | None:
 
 def check_lines(validator: Validator, lines: Iterable[bytes], first_line: int = 1) -> Iterator[Invalid]:
     """The invalid documents among JSON Lines; blank lines are skipped."""
+    is_valid_json = validator.is_valid_json
     for number, line in enumerate(lines, first_line):
-        if not line.strip():
+        if is_valid_json(line) or line.isspace():
             continue
         errors = document_errors(validator, line)
         if errors is not None:
@@ -147,13 +148,14 @@ def _check_range(task: tuple[str, int, int]) -> tuple[int, list[tuple[int, list[
     if _worker_validator is None:
         raise _worker_error or UsageError("the schema could not be built in a worker process")
     lines = 0
-    invalid = []
-    for number, line in enumerate(read_range(path, start, end), 1):
-        lines = number
-        if line.strip():
-            errors = document_errors(_worker_validator, line)
-            if errors is not None:
-                invalid.append((number, errors))
+
+    def counted_lines() -> Iterator[bytes]:
+        nonlocal lines
+        for line in read_range(path, start, end):
+            lines += 1
+            yield line
+
+    invalid = [(found.line, found.errors) for found in check_lines(_worker_validator, counted_lines())]
     return lines, invalid
 
 

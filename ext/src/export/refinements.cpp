@@ -182,8 +182,8 @@ unsigned literal_classes(PyObject* constant) {
   return 0;
 }
 
-}  // namespace
-
+// The value classes a node can admit at most (a superset; every class when
+// the node does not say).
 unsigned possible_classes(Exporter& exporter, const Node& node) {
   switch (node.kind()) {
     case NodeKind::Nothing: return 0;
@@ -206,6 +206,8 @@ unsigned possible_classes(Exporter& exporter, const Node& node) {
     default: return kAllValues;
   }
 }
+
+}  // namespace
 
 py::Owned refined_schema(Exporter& exporter, const Node& refined) {
   py::Owned base = exporter.node(refined.base());

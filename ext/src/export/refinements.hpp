@@ -18,8 +18,4 @@ namespace tarnwick::schema_export {
 
 py::Owned refined_schema(Exporter& exporter, const ir::Node& refined);
 
-// The value classes a node can admit at most (a superset; every class when
-// the node does not say).
-unsigned possible_classes(Exporter& exporter, const ir::Node& node);
-
 }  // namespace tarnwick::schema_export

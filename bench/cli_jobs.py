@@ -4,7 +4,8 @@ Not a `bench/workloads` workload: one run checks a whole file in fresh
 processes, so it is timed once per setting, end to end, as a user runs it.
 The file (SIZE megabytes of user records, 1% of them invalid) and the schema
 module are written to a temporary directory that is removed afterwards.
-Prints the wall time and throughput of each setting, the speed-up, and the
+Prints the wall time, CPU time and throughput of each setting, the speed-up
+(which needs two idle cores to show: CPU time tells what the work costs), and the
 peak resident memory of any one process, which stays flat as the file grows
 because the command streams.
 
@@ -57,15 +58,22 @@ def write_records(path: Path, size_bytes: int) -> int:
     return lines
 
 
-def timed_check(directory: Path, jobs: int) -> tuple[float, int]:
+def children_cpu_seconds() -> float:
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
+def timed_check(directory: Path, jobs: int) -> tuple[float, float, int]:
     command = [sys.executable, "-m", "tarnwick", "check", "--no-progress", "--jobs", str(jobs),
                "bench_cli_schema:User", "users.jsonl"]
+    cpu_before = children_cpu_seconds()
     start = time.perf_counter()
     result = subprocess.run(command, cwd=directory, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     elapsed = time.perf_counter() - start
+    cpu = children_cpu_seconds() - cpu_before
     if result.returncode != 1:
         raise SystemExit(f"unexpected exit status {result.returncode}: {result.stderr.decode()[:500]}")
-    return elapsed, result.stdout.count(b"\n")
+    return elapsed, cpu, result.stdout.count(b"\n")
 
 
 def main() -> None:
@@ -79,9 +87,10 @@ def main() -> None:
               f"load average: {os.getloadavg()[0]:.1f}")
         results = {}
         for jobs in (1, 2):
-            elapsed, reported = timed_check(directory, jobs)
+            elapsed, cpu, reported = timed_check(directory, jobs)
             results[jobs] = elapsed
-            print(f"--jobs {jobs}: {elapsed:.2f} s, {size / 2**20 / elapsed:.0f} MiB/s, {reported} invalid reported")
+            print(f"--jobs {jobs}: {elapsed:.2f} s wall, {cpu:.2f} s CPU, {size / 2**20 / elapsed:.0f} MiB/s, "
+                  f"{reported} invalid reported")
         peak_mib = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss / 1024
         print(f"speed-up --jobs 2 / --jobs 1: {results[1] / results[2]:.2f}x; "
               f"peak resident memory of one process: {peak_mib:.0f} MiB")

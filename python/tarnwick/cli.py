@@ -97,12 +97,11 @@ def read_range(path: str, start: int, end: int) -> Iterator[bytes]:
     """The lines of ``path`` from byte ``start`` (a line start) up to byte ``end``."""
     with open(path, "rb") as stream:
         stream.seek(start)
-        position = start
-        while position < end:
-            line = stream.readline()
-            if not line:
+        remaining = end - start
+        for line in stream:
+            if remaining <= 0:
                 return
-            position += len(line)
+            remaining -= len(line)
             yield line
 
 

@@ -3,8 +3,8 @@ median time and each peer's with the ratio peer / tarnwick, all from this one
 run. `python bench/measure.py [name-filter]`.
 
 Each callable is calibrated to about 20 ms per repeat and timed over a few
-repeats; the median repeat is reported per call (and per item when a call
-handles several)."""
+repeats, interleaved with the other callables of its workload; the median
+repeat is reported per call (and per item when a call handles several)."""
 
 import importlib.util
 import pathlib
@@ -34,7 +34,8 @@ def load_modules(name_filter):
         yield path.stem, module
 
 
-def median_seconds(function):
+def calibrated_loops(function):
+    """How many calls take about TARGET_SECONDS."""
     loops = 1
     while True:
         start = time.perf_counter()
@@ -42,16 +43,23 @@ def median_seconds(function):
             function()
         elapsed = time.perf_counter() - start
         if elapsed >= TARGET_SECONDS / 4 or loops >= 1 << 24:
-            break
+            return max(1, int(loops * TARGET_SECONDS / max(elapsed, 1e-9)))
         loops *= 4
-    loops = max(1, int(loops * TARGET_SECONDS / max(elapsed, 1e-9)))
-    samples = []
+
+
+def median_seconds(functions):
+    """The median time per call of each function. Repeats are interleaved
+    (one sample of each function in turn), so a change in the machine's load
+    weighs on every function alike and the ratios stay comparable."""
+    loops = [calibrated_loops(function) for function in functions]
+    samples = [[] for _ in functions]
     for _ in range(REPEATS):
-        start = time.perf_counter()
-        for _ in range(loops):
-            function()
-        samples.append((time.perf_counter() - start) / loops)
-    return statistics.median(samples)
+        for function, count, times in zip(functions, loops, samples):
+            start = time.perf_counter()
+            for _ in range(count):
+                function()
+            times.append((time.perf_counter() - start) / count)
+    return [statistics.median(times) for times in samples]
 
 
 def shown(seconds):
@@ -62,13 +70,14 @@ def shown(seconds):
 
 
 def report(workload):
-    ours = median_seconds(workload.tarnwick)
-    per = f"  ({shown(ours / workload.per).strip()} per item)" if workload.per > 1 else ""
-    print(f"  {'tarnwick':<28}{shown(ours)}{per}")
-    for name, peer in workload.peers.items():
-        theirs = median_seconds(peer)
-        per = f"  ({shown(theirs / workload.per).strip()} per item)" if workload.per > 1 else ""
-        print(f"  {name:<28}{shown(theirs)}{per}   {theirs / ours:6.2f}x tarnwick's time")
+    names = ["tarnwick", *workload.peers]
+    medians = median_seconds([workload.tarnwick, *workload.peers.values()])
+    width = max(len(name) for name in names) + 2
+    ours = medians[0]
+    for name, seconds in zip(names, medians):
+        per = f"  ({shown(seconds / workload.per).strip()} per item)" if workload.per > 1 else ""
+        ratio = f"   {seconds / ours:6.2f}x tarnwick's time" if name != "tarnwick" else ""
+        print(f"  {name:<{width}}{shown(seconds)}{per}{ratio}")
 
 
 def main():

@@ -261,12 +261,25 @@ def test_argument_binding(call, message):
         call(Validator(int))
 
 
-def test_fail_fast_accepts_numpy_like_bools_by_truth():
-    np = pytest.importorskip("numpy")
-    v = Validator(int)
-    assert v.validate(1, fail_fast=np.bool_(True)) is None
-    with pytest.raises(ValidationError):
-        v.validate("x", fail_fast=np.bool_(False))
+def numpy_like_bool(name):
+    """A stand-in for NumPy's boolean scalar: a type named like it in module numpy."""
+
+    def truth(self):
+        return self.value
+
+    return type(name, (), {"__module__": "numpy", "__init__": lambda self, v: setattr(self, "value", v),
+                           "__bool__": truth})
+
+
+@pytest.mark.parametrize("name", ["bool", "bool_"])
+def test_fail_fast_accepts_numpy_bools_by_truth(name):
+    scalar = numpy_like_bool(name)
+    v = Validator(list[int])
+    assert v.validate([1], fail_fast=scalar(True)) is None
+    assert len(failure(v, ["a", "b"], fail_fast=scalar(True)).errors) == 1
+    assert len(failure(v, ["a", "b"], fail_fast=scalar(False)).errors) == 2
+    with pytest.raises(TypeError, match="argument 'fail_fast' must be bool, not int8"):
+        v.validate([1], fail_fast=numpy_like_bool("int8")(True))
 
 
 def test_methods_and_docstrings():

@@ -299,3 +299,42 @@ def test_deep_values_hit_the_guards_not_the_native_stack():
     assert not deep.is_valid(nested(600))
     err = failure(deep, nested(600))
     assert (err.code, err.expected) == ("recursion_limit", "at most 512 levels of nesting")
+
+
+def test_an_intersection_explains_independent_failures_inside_the_value():
+    both = t.intersection({"a": int, str: t.anything}, {"b": str, str: t.anything})
+    assert reported(both, {"a": "x", "b": 1}) == [
+        ("int_type", ("a",), "int", "'x'"),
+        ("string_type", ("b",), "str", "1"),
+    ]
+    assert len(reported(both, {"a": "x", "b": 1}, fail_fast=True)) == 1
+    # A member rejecting the value as a whole ends the explanation.
+    assert reported(both, [1]) == [("dict_type", (), "dict", "[1]")]
+
+
+def raising(value):
+    raise ZeroDivisionError("no")
+
+
+growing = [1]
+
+
+@pytest.mark.parametrize(
+    "validator, value, violations",
+    [
+        # The branch that got deepest wins; on a tie the earlier member.
+        (t.union({"a": str}, {"a": {"b": int}}), {"a": {"b": "x"}}, [("int_type", ("a", "b"))]),
+        (t.union({"a": int}, {"a": str, "b": int}), {"a": 1.5}, [("int_type", ("a",))]),
+        # Nothing got deeper: a branch that met a signal is reported ...
+        (t.union(Annotated[int, at.Predicate(raising)], str), 3, [("predicate_error", ())]),
+        (
+            t.union(list[Annotated[int, at.Predicate(lambda item: growing.append(0) or True)]], str),
+            growing,
+            [("mutated_during_validation", ())],
+        ),
+        # ... and otherwise the union as a whole.
+        (t.union({"a": int}, list[int]), 5, [("union_error", ())]),
+    ],
+)
+def test_which_union_branch_is_reported(validator, value, violations):
+    assert [(code, path) for code, path, _, _ in reported(validator, value)] == violations

@@ -3,10 +3,12 @@ how, and agreement with the standard library's `json` module. Parsing is
 reached through the `anything` validator, whose set holds every document's
 value, so these tests see the parser alone."""
 
+import gc
 import json
 import math
 import struct
 import sys
+import weakref
 
 import pytest
 from hypothesis import HealthCheck, given, settings
@@ -136,6 +138,21 @@ def test_repeated_keys_are_shared_and_the_later_entry_wins():
     first, second = (next(iter(r)) for r in records)
     assert first is second  # one str object for the key in every record
     assert list(load('{"b": 1, "a": 2, "b": 3}').items()) == [("b", 3), ("a", 2)]
+
+
+def test_replaced_containers_are_released_and_the_rest_stay_collectable():
+    document = '[{"a": [1, {}], "a": [[2]], "b": {"c": []}, "b": {"c": [3]}}]'
+    value = load(document)
+    assert value == [{"a": [[2]], "b": {"c": [3]}}]
+    class Probe:
+        pass
+
+    probe = Probe()
+    value[0]["a"][0].append([value, probe])  # a cycle through the parsed objects
+    gone = weakref.ref(probe)
+    del value, probe
+    gc.collect()
+    assert gone() is None
 
 
 def test_non_ascii_and_escaped_texts_round_trip():

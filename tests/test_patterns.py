@@ -2,6 +2,7 @@
 compilation of the anchored form), whole-text matching in the walk, the
 violation a mismatch records, and the repr that rebuilds the validator."""
 import re
+import sys
 from typing import Annotated
 
 import pytest
@@ -178,3 +179,32 @@ def test_only_texts_with_utf8_can_match():
     assert v.is_valid(Text("abc"))
     assert not v.is_valid(b"abc")
     assert not v.is_valid("a\ud800")
+
+
+# The differences the README documents, checked against re itself so that the
+# table stays true.
+@pytest.mark.parametrize(
+    "pattern, text, ours",
+    [
+        pytest.param(r"\B", "", True, marks=pytest.mark.skipif(
+            sys.version_info >= (3, 14), reason="re matches \\B on an empty text from 3.14 on")),
+        (r"\s", "\x1c", False),
+        (r"\S", "\x1c", True),
+        (r"e\w", "e\u0301", True),
+        (r"\w", "\u00b2", False),
+        (r"[[:alpha:]]", "a", True),
+        (r"[[:alpha:]]", "a]", False),
+        (r"a$\n", "a\n", False),
+    ],
+)
+def test_documented_differences_from_re(pattern, text, ours):
+    assert pattern_validator(pattern).is_valid(text) is ours
+    assert bool(re.fullmatch(pattern, text)) is not ours
+
+
+@pytest.mark.parametrize("pattern, hint", [(r"a\Z", r"\Z"), (r"\012", "octal"), (r"\101", "backreference"),
+                                           (r"a(?#note)b", "comment"), (r"a++", "possessive"), (r"(?>a)", "atomic")])
+def test_refused_where_re_accepts(pattern, hint):
+    re.compile(pattern)
+    with pytest.raises(ValueError, match=f'^invalid regular expression ".*": .*{re.escape(hint)}'):
+        pattern_validator(pattern)

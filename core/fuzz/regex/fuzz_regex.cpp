@@ -68,8 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_error(matcher.error(), pattern);
     return 0;
   }
-  Outcome expected = simulate(expr.value(), text, false, options) ? Outcome::Match : Outcome::NoMatch;
-  check(matcher.value().matches(text) == expected);
+  auto outcome = [](bool matched) { return matched ? Outcome::Match : Outcome::NoMatch; };
+  check(matcher.value().matches(text) == outcome(simulate(expr.value(), text, false, options)));
+  Result<Matcher> whole = anchored(pattern, options);
+  check(whole.ok());
+  check(whole.value().matches(text) == outcome(simulate(expr.value(), text, true, options)));
 
   Result<Dfa> dfa = build_dfa(pattern, options);
   if (!dfa.ok()) {

@@ -56,11 +56,13 @@ ConstantPool::~ConstantPool() {
 }
 
 PoolIndex ConstantPool::insert(Handle object, PoolKey key) {
-  auto [position, inserted] = index_.emplace(std::move(key), PoolIndex(objects_.size()));
-  if (inserted) {
-    retain(object);
-    objects_.push_back(object);
-  }
+  // Looked up before inserting: `emplace` would allocate a map node even for
+  // a key already present, and most inserts of a build repeat a constant.
+  auto position = index_.lower_bound(key);
+  if (position != index_.end() && !(key < position->first)) return position->second;
+  position = index_.emplace_hint(position, std::move(key), PoolIndex(objects_.size()));
+  retain(object);
+  objects_.push_back(object);
   return position->second;
 }
 

@@ -46,8 +46,8 @@ void sort_and_deduplicate(std::vector<Node>& nodes) {
   nodes.erase(last, nodes.end());
 }
 
-// A node is pure when nothing reachable from it depends on a class, a user
-// callable or an unresolved reference, so `x | not x` is every value.
+}  // namespace
+
 bool is_pure(const Node& root, std::span<const Node> definitions) {
   std::vector<const Node*> stack{&root};
   std::vector<bool> entered(definitions.size(), false);
@@ -79,7 +79,9 @@ bool is_pure(const Node& root, std::span<const Node> definitions) {
   return true;
 }
 
-bool has_complementary_pair(const std::vector<Node>& members, std::span<const Node> definitions) {
+namespace {
+
+bool has_complementary_pair(std::span<const Node> members, std::span<const Node> definitions) {
   for (const Node& member : members) {
     if (member.kind() != NodeKind::Complement) continue;
     const Node& inner = member.inner();
@@ -91,14 +93,18 @@ bool has_complementary_pair(const std::vector<Node>& members, std::span<const No
 }
 
 // Shared body of join and meet; `absorbing` ends the scan, `identity` is
-// skipped, members of `flattened` are spliced in.
+// skipped, members of `flattened` are spliced in (once per shared member
+// list: repeating an operand changes neither a union nor an intersection).
 Node combine(std::vector<Node>& nodes, std::span<const Node> definitions, NodeKind absorbing,
              NodeKind identity, NodeKind flattened) {
   BufferLease buffer;
+  std::vector<const void*> spliced;  // member lists already spliced in: once is enough
   for (Node& node : nodes) {
     if (node.kind() == absorbing) return absorbing == NodeKind::Anything ? node : Node::nothing();
     if (node.kind() == identity) continue;
     if (node.kind() == flattened) {
+      if (std::find(spliced.begin(), spliced.end(), node.first_payload()) != spliced.end()) continue;
+      spliced.push_back(node.first_payload());
       for (const Node& member : node.members()) buffer->push_back(member);
     } else {
       buffer->push_back(std::move(node));
@@ -117,6 +123,10 @@ Node combine(std::vector<Node>& nodes, std::span<const Node> definitions, NodeKi
 }
 
 }  // namespace
+
+bool has_pure_complementary_pair(std::span<const Node> members, std::span<const Node> definitions) {
+  return has_complementary_pair(members, definitions);
+}
 
 Node sorted_members(NodeKind kind, std::vector<Node> members) {
   sort_and_deduplicate(members);

@@ -18,6 +18,12 @@ Node join(std::vector<Node> nodes, std::span<const Node> definitions);
 Node meet(std::vector<Node> nodes, std::span<const Node> definitions);
 Node complement_node(Node node);
 
+// A node is pure when nothing reachable from it depends on a class, a user
+// callable or an unresolved reference, so `x | not x` is every value.
+bool is_pure(const Node& root, std::span<const Node> definitions);
+// Whether some member is the complement of another member that is pure.
+bool has_pure_complementary_pair(std::span<const Node> members, std::span<const Node> definitions);
+
 Node make_object(std::vector<Field> fields);
 Node make_record(std::vector<Field> fields, std::vector<Clause> clauses);
 Node make_mapping(Node key, Node value);

@@ -135,6 +135,9 @@ bool structurally_equal(const Node& a, const Node& b) noexcept {
 
 int compare(const Node& a, const Node& b) noexcept {
   if (a.kind() != b.kind()) return int(a.kind()) < int(b.kind()) ? -1 : 1;
+  if (a.flag() == b.flag() && a.index() == b.index() && a.first_payload() == b.first_payload() &&
+      a.second_payload() == b.second_payload())
+    return 0;  // the very same shared payloads
   switch (a.kind()) {
     case NodeKind::Literal:
     case NodeKind::Instance:

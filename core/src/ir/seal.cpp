@@ -19,9 +19,36 @@ uint64_t saturating_add(uint64_t a, uint64_t b) {
   return a > std::numeric_limits<uint64_t>::max() - b ? std::numeric_limits<uint64_t>::max() : a + b;
 }
 
-// Marks the definitions reachable from `root`; each shared child list is
-// entered once, however many parents share it.
-std::vector<bool> reachable_definitions(const Node& root, const std::vector<Node>& definitions) {
+// The occurrences a plain walk visits before it gives way to a walk that
+// enters each shared child list once. Every term within the node bound fits,
+// so only a term far past it pays for the memo.
+constexpr uint64_t kPlainWalkBudget = 4 * MAX_SCHEMA_NODES;
+
+// Marks the definitions reachable from `root`, visiting every occurrence;
+// std::nullopt once more than `budget` nodes were visited.
+std::optional<std::vector<bool>> reachable_within(const Node& root, const std::vector<Node>& definitions,
+                                                  uint64_t budget) {
+  std::vector<bool> marked(definitions.size(), false);
+  std::vector<const Node*> stack{&root};
+  while (!stack.empty()) {
+    if (budget-- == 0) return std::nullopt;
+    const Node* node = stack.back();
+    stack.pop_back();
+    if (node->kind() == NodeKind::BackEdge) {
+      uint64_t i = node->index();
+      if (i < definitions.size() && !marked[i]) {
+        marked[i] = true;
+        stack.push_back(&definitions[i]);
+      }
+      continue;
+    }
+    for_each_child(*node, [&](const Node& child) { stack.push_back(&child); });
+  }
+  return marked;
+}
+
+// The same marks, entering each shared child list once.
+std::vector<bool> reachable_once_per_list(const Node& root, const std::vector<Node>& definitions) {
   std::vector<bool> marked(definitions.size(), false);
   std::unordered_set<const void*> entered;
   std::vector<const Node*> nodes{&root};
@@ -48,6 +75,11 @@ std::vector<bool> reachable_definitions(const Node& root, const std::vector<Node
     });
   }
   return marked;
+}
+
+std::vector<bool> reachable_definitions(const Node& root, const std::vector<Node>& definitions) {
+  if (auto marked = reachable_within(root, definitions, kPlainWalkBudget)) return std::move(*marked);
+  return reachable_once_per_list(root, definitions);
 }
 
 std::optional<Node> renumber(const Node& node, const std::vector<uint64_t>& new_index) {
@@ -170,22 +202,60 @@ constexpr const char* kPlaceholderMessage =
     "the schema that uses it inside the builder, and use the validator recursive(...) returns "
     "outside.";
 
+// Depth, nodes and placeholders of one tree, level by level over every
+// occurrence; std::nullopt once more than `budget` nodes were visited.
+std::optional<TermSize> measure_within(const Node& tree, uint64_t& budget) {
+  TermSize size;
+  std::vector<const Node*> level{&tree};
+  std::vector<const Node*> next;
+  while (!level.empty()) {
+    ++size.depth;
+    next.clear();
+    for (const Node* node : level) {
+      if (budget-- == 0) return std::nullopt;
+      uint64_t weight = 1;
+      if (node->kind() == NodeKind::Refined) weight += node->constraints().size();
+      if (node->kind() == NodeKind::Placeholder && !is_active(node->index())) size.unresolved = true;
+      size.nodes = saturating_add(size.nodes, weight);
+      for_each_child(*node, [&](const Node& child) { next.push_back(&child); });
+    }
+    std::swap(level, next);
+  }
+  return size;
+}
+
+// The measure of the root and the marked definitions together.
+TermSize measure_kept(const Node& root, const std::vector<Node>& definitions, const std::vector<bool>& marked) {
+  uint64_t budget = kPlainWalkBudget;
+  std::optional<TermSize> total = measure_within(root, budget);
+  for (size_t i = 0; total && i < definitions.size(); ++i) {
+    if (!marked[i]) continue;
+    std::optional<TermSize> size = measure_within(definitions[i], budget);
+    if (size) add(*total, *size);
+    else total.reset();
+  }
+  if (total) return *total;
+  Measurer measurer;
+  TermSize sum = measurer.tree(root);
+  for (size_t i = 0; i < definitions.size(); ++i)
+    if (marked[i]) add(sum, measurer.tree(definitions[i]));
+  return sum;
+}
+
 }  // namespace
 
-TermSize measure(const Node& tree) { return Measurer().tree(tree); }
+TermSize measure(const Node& tree) {
+  uint64_t budget = kPlainWalkBudget;
+  if (std::optional<TermSize> size = measure_within(tree, budget)) return *size;
+  return Measurer().tree(tree);
+}
 
 std::variant<Schema, SealError> seal(ConstantPool pool, std::vector<Node> definitions, Node root) {
   std::vector<bool> marked = reachable_definitions(root, definitions);
   // Renumbering changes no size, so the kept trees are measured first and a
   // refused term is never rewritten.
-  Measurer measurer;
-  TermSize total = measurer.tree(root);
-  uint64_t kept = 0;
-  for (size_t i = 0; i < definitions.size(); ++i) {
-    if (!marked[i]) continue;
-    ++kept;
-    add(total, measurer.tree(definitions[i]));
-  }
+  TermSize total = measure_kept(root, definitions, marked);
+  uint64_t kept = uint64_t(std::count(marked.begin(), marked.end(), true));
   if (total.depth > MAX_SCHEMA_DEPTH) return SealError{depth_message(total.depth)};
   if (kept > MAX_DEFINITIONS) return SealError{definitions_message(kept)};
   if (total.nodes > MAX_SCHEMA_NODES) return SealError{nodes_message(total.nodes)};

@@ -1,15 +1,18 @@
 // Computing the byte classes of an NFA from the boundaries of its ranges.
 #include "regex/byte_classes.hpp"
 
-#include <bitset>
+#include <array>
 
 namespace tarnwick::regex {
 
 ByteClasses ByteClasses::of(const Nfa& nfa) {
-  std::bitset<257> starts;  // starts[b]: a class begins at byte b
+  // starts[b]: a class begins at byte b. Plain byte stores, not bit sets: a
+  // class of \w has over a thousand transitions, and read-modify-write of
+  // the same few words would chain every one to the one before.
+  std::array<std::uint8_t, 257> starts{};
   auto split = [&](unsigned lo, unsigned hi) {
-    starts.set(lo);
-    starts.set(hi + 1);
+    starts[lo] = 1;
+    starts[hi + 1] = 1;
   };
   for (const NfaTransition& t : nfa.transitions) split(t.lo, t.hi);
   if (nfa.uses(Look::LineStart) || nfa.uses(Look::LineEnd)) split('\n', '\n');
@@ -22,7 +25,7 @@ ByteClasses ByteClasses::of(const Nfa& nfa) {
   ByteClasses classes;
   int id = -1;
   for (unsigned b = 0; b < 256; ++b) {
-    if (b == 0 || starts.test(b)) {
+    if (b == 0 || starts[b]) {
       ++id;
       classes.representative[static_cast<std::size_t>(id)] = static_cast<std::uint8_t>(b);
     }

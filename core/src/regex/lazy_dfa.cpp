@@ -33,6 +33,11 @@ constexpr std::uint32_t kWordFacts = 4;
 constexpr std::uint32_t kStartsWord = 1;
 constexpr std::uint32_t kEndsWord = 2;
 
+// Patterns with at most this many byte classes (and no Unicode word
+// boundaries) also get a column per pair of classes: a step over two bytes,
+// which halves the chain of dependent loads that bounds the matching loop.
+constexpr std::uint32_t kMostClassesForPairs = 16;
+
 }  // namespace
 
 class LazyDfa::Builder {
@@ -42,7 +47,9 @@ class LazyDfa::Builder {
         classes_(classes),
         facts_per_class_(unicode_words ? kWordFacts : 1),
         eoi_column_(classes.count * facts_per_class_),
-        row_size_(eoi_column_ + 2),
+        info_column_(eoi_column_ + 1),
+        pair_classes_(!unicode_words && classes.count <= kMostClassesForPairs ? classes.count : 0),
+        row_size_(info_column_ + 1 + pair_classes_ * pair_classes_),
         limit_(cache_limit),
         flag_mask_(look_behind_in_use(nfa)),
         closure_(nfa) {
@@ -57,20 +64,19 @@ class LazyDfa::Builder {
 
   const Slot* start() const { return start_; }
   std::uint32_t eoi_column() const { return eoi_column_; }
+  // The column of the pair of classes (first, second), or 0 when the pattern
+  // has no pair columns.
+  std::uint32_t pair_column(std::uint32_t first, std::uint32_t second) const {
+    return pair_classes_ == 0 ? 0 : first_pair_column() + first * pair_classes_ + second;
+  }
 
   // The successor of `row` in `column`: cached, or computed, cached and
   // published. kGaveUp when it needs a state the cache cannot take.
   std::uintptr_t fill(const Slot* row, std::uint32_t column, std::atomic<bool>& full) noexcept {
     std::lock_guard<std::mutex> lock(mutex_);
-    std::uintptr_t known = row[column].load(std::memory_order_acquire);
-    if (known != kUnknown) return known;
     try {
-      std::uintptr_t next = compute(row, column);
-      if (next == kGaveUp) {
-        full.store(true, std::memory_order_relaxed);
-        return kGaveUp;
-      }
-      const_cast<Slot*>(row)[column].store(next, std::memory_order_release);
+      std::uintptr_t next = column < first_pair_column() ? single(row, column) : pair(row, column);
+      if (next == kGaveUp) full.store(true, std::memory_order_relaxed);
       return next;
     } catch (const std::bad_alloc&) {
       return kGaveUp;
@@ -83,8 +89,31 @@ class LazyDfa::Builder {
     std::span<const std::uint32_t> members;  // in the state's key, after the flags
   };
 
+  std::uint32_t first_pair_column() const { return info_column_ + 1; }
+
+  // The successor over one byte class (or the end of input); the lock is held.
+  std::uintptr_t single(const Slot* row, std::uint32_t column) {
+    std::uintptr_t next = row[column].load(std::memory_order_acquire);
+    if (next != kUnknown) return next;
+    next = compute(row, column);
+    if (next != kGaveUp) const_cast<Slot*>(row)[column].store(next, std::memory_order_release);
+    return next;
+  }
+
+  // The successor over a pair of classes: two single steps, the first of
+  // which may already end the match; the lock is held.
+  std::uintptr_t pair(const Slot* row, std::uint32_t column) {
+    std::uintptr_t next = row[column].load(std::memory_order_acquire);
+    if (next != kUnknown) return next;
+    std::uint32_t index = column - first_pair_column();
+    next = single(row, index / pair_classes_);
+    if (next >= kFirstRow) next = single(reinterpret_cast<const Slot*>(next), index % pair_classes_);
+    if (next != kGaveUp) const_cast<Slot*>(row)[column].store(next, std::memory_order_release);
+    return next;
+  }
+
   std::uintptr_t compute(const Slot* row, std::uint32_t column) {
-    const StateInfo& info = infos_[row[row_size_ - 1].load(std::memory_order_relaxed)];
+    const StateInfo& info = infos_[row[info_column_].load(std::memory_order_relaxed)];
     bool at_end = column == eoi_column_;
     std::uint32_t cls = column / facts_per_class_;
     std::uint32_t facts = column % facts_per_class_;
@@ -124,9 +153,9 @@ class LazyDfa::Builder {
     if (bytes_ + cost > limit_ && !always) return kGaveUp;
     infos_.reserve(infos_.size() + 1);
     Slot* fresh = allocate_row();
-    auto [it, inserted] = rows_.try_emplace(key_, fresh);
+    auto it = rows_.try_emplace(key_, fresh).first;
     infos_.push_back({flags, std::span<const std::uint32_t>(it->first).subspan(1)});
-    fresh[row_size_ - 1].store(infos_.size() - 1, std::memory_order_relaxed);
+    fresh[info_column_].store(infos_.size() - 1, std::memory_order_relaxed);
     bytes_ += cost;
     return reinterpret_cast<std::uintptr_t>(fresh);
   }
@@ -134,8 +163,10 @@ class LazyDfa::Builder {
   // A zeroed row (every slot unknown) that never moves.
   Slot* allocate_row() {
     if (chunk_used_ == chunk_rows_) {
-      std::size_t rows = chunks_.empty() ? kFirstChunkRows : std::min(chunk_rows_ * 2, kMaxChunkRows);
-      chunks_.emplace_back(new Slot[rows * row_size_]());
+      std::size_t most = std::max<std::size_t>(1, kMaxChunkBytes / (row_size_ * sizeof(Slot)));
+      std::size_t rows = std::min(chunks_.empty() ? kFirstChunkRows : chunk_rows_ * 2, most);
+      std::unique_ptr<Slot[]> chunk(new Slot[rows * row_size_]());
+      chunks_.push_back(std::move(chunk));
       chunk_rows_ = rows;
       chunk_used_ = 0;
     }
@@ -144,12 +175,14 @@ class LazyDfa::Builder {
 
   static constexpr std::size_t kKeyOverhead = 64;  // hash node and vector header
   static constexpr std::size_t kFirstChunkRows = 4;
-  static constexpr std::size_t kMaxChunkRows = 256;
+  static constexpr std::size_t kMaxChunkBytes = 64 * 1024;  // so the last chunk overshoots the limit little
 
   const Nfa& nfa_;
   ByteClasses classes_;
   std::uint32_t facts_per_class_;
   std::uint32_t eoi_column_;
+  std::uint32_t info_column_;   // the index of the state's description in infos_
+  std::uint32_t pair_classes_;  // classes per side of the pair columns, or 0
   std::uint32_t row_size_;
   std::size_t limit_;
   std::uint32_t flag_mask_;
@@ -174,10 +207,14 @@ LazyDfa::LazyDfa(const Nfa& nfa, bool anchored, std::size_t cache_limit) {
   ByteClasses classes = ByteClasses::of(nfa);
   unicode_words_ = nfa.uses(Look::WordUnicode) || nfa.uses(Look::NotWordUnicode);
   std::uint32_t facts = unicode_words_ ? kWordFacts : 1;
-  for (unsigned b = 0; b < 256; ++b) column_[b] = static_cast<std::uint16_t>(classes.map[b] * facts);
+  for (unsigned b = 0; b < 256; ++b) offset_[b] = static_cast<std::uint16_t>(classes.map[b] * facts * sizeof(Slot));
   builder_ = std::make_unique<Builder>(nfa, anchored, cache_limit, classes, unicode_words_);
   eoi_column_ = builder_->eoi_column();
   start_ = builder_->start();
+  pairs_ = builder_->pair_column(0, 0) != 0;
+  for (unsigned b = 0; b < 256 && pairs_; ++b) {
+    pair_offset_[b] = static_cast<std::uint16_t>(builder_->pair_column(classes.map[b], 0) * sizeof(Slot));
+  }
 }
 
 LazyDfa::~LazyDfa() = default;
@@ -191,22 +228,45 @@ std::optional<bool> LazyDfa::matches(std::string_view text) const noexcept {
   return unicode_words_ ? matches_code_points(text) : matches_bytes(text);
 }
 
+namespace {
+
+// The slot at `offset` bytes into `row`: one load with base and index, the
+// only work on the chain from one byte's state to the next.
+const LazyDfa::Slot& slot_at(const LazyDfa::Slot* row, std::uint32_t offset) {
+  return *reinterpret_cast<const LazyDfa::Slot*>(reinterpret_cast<const char*>(row) + offset);
+}
+
+// The answer a special slot value gives: a match, no match, or none.
+std::optional<bool> answer_of(std::uintptr_t special) {
+  if (special == kGaveUp) return std::nullopt;
+  return special == kMatch;
+}
+
+}  // namespace
+
+// The slot at `offset` in `row`, filled first when unknown.
+std::uintptr_t LazyDfa::follow(const Slot* row, std::uint32_t offset) const noexcept {
+  std::uintptr_t to = slot_at(row, offset).load(std::memory_order_acquire);
+  return to != kUnknown ? to : builder_->fill(row, offset / sizeof(Slot), full_);
+}
+
 std::optional<bool> LazyDfa::matches_bytes(std::string_view text) const noexcept {
   const Slot* row = start_;
-  for (char c : text) {
-    std::uint32_t column = column_[static_cast<std::uint8_t>(c)];
-    std::uintptr_t to = row[column].load(std::memory_order_acquire);
-    if (to < kFirstRow) {
-      if (to == kUnknown) to = builder_->fill(row, column, full_);
-      if (to == kMatch) return true;
-      if (to == kDead) return false;
-      if (to == kGaveUp) return std::nullopt;
+  const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
+  const std::uint8_t* end = p + text.size();
+  if (pairs_) {
+    for (; end - p >= 2; p += 2) {
+      std::uintptr_t to = follow(row, std::uint32_t{pair_offset_[p[0]]} + offset_[p[1]]);
+      if (to < kFirstRow) return answer_of(to);
+      row = reinterpret_cast<const Slot*>(to);
     }
+  }
+  for (; p != end; ++p) {
+    std::uintptr_t to = follow(row, offset_[*p]);
+    if (to < kFirstRow) return answer_of(to);
     row = reinterpret_cast<const Slot*>(to);
   }
-  std::uintptr_t end = next(row, eoi_column_);
-  if (end == kGaveUp) return std::nullopt;
-  return end == kMatch;
+  return answer_of(next(row, eoi_column_));
 }
 
 // The same loop, with the word facts of the code points around each byte. A
@@ -230,7 +290,7 @@ std::optional<bool> LazyDfa::matches_code_points(std::string_view text) const no
       }
       if (i + 1 == word_end) facts |= kEndsWord;
     }
-    std::uint32_t column = column_[byte] + facts;
+    std::uint32_t column = offset_[byte] / sizeof(Slot) + facts;
     std::uintptr_t to = row[column].load(std::memory_order_acquire);
     if (to < kFirstRow) {
       if (to == kUnknown) to = builder_->fill(row, column, full_);

@@ -19,6 +19,11 @@
 // starts at the byte is a word character, and whether the code point that
 // ends with it is one. So \b and \B run on the DFA for every text.
 //
+// Pairs. For patterns with few byte classes a row also has a column per pair
+// of classes, and the loop steps over two bytes at once: the loads from one
+// state to the next form a chain that bounds the loop's speed, and pairs halve
+// its length. A pair's successor is made from the two single steps.
+//
 // Bounds. The cache holds at most `cache_limit` bytes of rows and keys. When a
 // text needs a state that no longer fits, or memory runs out, matching says
 // so and the caller runs the NFA simulation instead, which needs no cache.
@@ -61,8 +66,12 @@ class LazyDfa {
   std::optional<bool> matches_code_points(std::string_view text) const noexcept;
   // The successor in `column` of `row`, computing and caching it if unknown.
   std::uintptr_t next(const Slot* row, std::uint32_t column) const noexcept;
+  // The same with the column given as an offset in bytes into the row.
+  std::uintptr_t follow(const Slot* row, std::uint32_t offset) const noexcept;
 
-  std::array<std::uint16_t, 256> column_{};  // byte -> first column of its class
+  std::array<std::uint16_t, 256> offset_{};       // byte -> its class's first slot, in bytes into a row
+  std::array<std::uint16_t, 256> pair_offset_{};  // first byte of a pair -> its pair columns, in bytes
+  bool pairs_ = false;
   std::uint32_t eoi_column_ = 0;
   bool unicode_words_ = false;
   const Slot* start_ = nullptr;

@@ -1,99 +1,18 @@
 // Compilation of the intermediate form into the byte NFA. Each expression is
 // compiled against the state that follows it, so concatenation needs no
-// patching. A code-point class becomes a trie of its UTF-8 byte-range
-// sequences, one state per trie node, whose identical suffixes are shared.
+// patching. A code-point class becomes its UTF-8 trie, one state per group of
+// trie nodes with the same edges.
 #include "regex/nfa.hpp"
 
 #include <algorithm>
-#include <map>
+#include <memory>
+#include <span>
 #include <unordered_map>
 
-#include "regex/utf8_sequences.hpp"
+#include "regex/utf8_trie.hpp"
 
 namespace tarnwick::regex {
 namespace {
-
-// The UTF-8 sequences of a class, merged on common prefixes, with the nodes
-// that have the same edges (common suffixes) put in one group, which becomes
-// one NFA state.
-// Built once per distinct class of a pattern: each copy of the class (x{4},
-// or the same class written twice) then only emits states.
-struct Utf8Trie {
-  static constexpr std::uint32_t kLeaf = 0xFFFFFFFF;
-  struct Edge {
-    std::uint8_t lo;
-    std::uint8_t hi;
-    std::uint32_t child;  // a node index, or kLeaf when the sequence ends here
-  };
-  std::vector<std::vector<Edge>> nodes{1};
-  std::vector<std::uint32_t> rank;     // node -> number of the group of nodes with its edges
-  std::uint32_t group_count = 0;  // the number of groups
-
-  explicit Utf8Trie(const RangeSet& set) {
-    std::vector<ByteRangeSeq> sequences;
-    for (const ClassRange& r : set.ranges()) utf8_sequences(r.lo, r.hi, sequences);
-    for (const ByteRangeSeq& seq : sequences) insert(seq);
-    merge_suffixes();
-  }
-
- private:
-  // Sequences arrive in code-point order, in which the encodings ascend, so a
-  // prefix shared with earlier sequences always ends in a node's last edge.
-  void insert(const ByteRangeSeq& seq) {
-    std::uint32_t node = 0;
-    for (std::size_t i = 0; i + 1 < seq.length; ++i) {
-      std::vector<Edge>& edges = nodes[node];
-      if (!edges.empty() && edges.back().lo == seq.lo[i] && edges.back().hi == seq.hi[i] &&
-          edges.back().child != kLeaf) {
-        node = edges.back().child;
-        continue;
-      }
-      auto child = static_cast<std::uint32_t>(nodes.size());
-      edges.push_back({seq.lo[i], seq.hi[i], child});
-      nodes.emplace_back();
-      node = child;
-    }
-    nodes[node].push_back({seq.lo[seq.length - 1], seq.hi[seq.length - 1], kLeaf});
-  }
-
-  // Children are made after their parents, so a backward pass sees every
-  // child's canonical node before the parent's.
-  void merge_suffixes() {
-    rank.assign(nodes.size(), 0);
-    std::map<std::vector<std::uint64_t>, std::uint32_t> groups;
-    std::vector<std::uint64_t> key;
-    for (std::size_t n = nodes.size(); n-- > 0;) {
-      key.clear();
-      for (const Edge& e : nodes[n]) {
-        std::uint32_t child = e.child == kLeaf ? kLeaf : rank[e.child];
-        key.push_back(std::uint64_t{e.lo} << 40 | std::uint64_t{e.hi} << 32 | child);
-      }
-      auto [it, fresh] = groups.try_emplace(key, group_count);
-      if (fresh) ++group_count;
-      rank[n] = it->second;
-    }
-  }
-};
-
-struct RangeSetHash {
-  std::size_t operator()(const std::vector<ClassRange>& ranges) const noexcept {
-    std::uint64_t h = 1469598103934665603ull;
-    for (const ClassRange& r : ranges) {
-      h = (h ^ r.lo) * 1099511628211ull;
-      h = (h ^ r.hi) * 1099511628211ull;
-    }
-    return static_cast<std::size_t>(h);
-  }
-};
-
-struct RangeSetEqual {
-  bool operator()(const std::vector<ClassRange>& a, const std::vector<ClassRange>& b) const noexcept {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](const ClassRange& x, const ClassRange& y) {
-             return x.lo == y.lo && x.hi == y.hi;
-           });
-  }
-};
 
 class Compiler {
  public:
@@ -105,7 +24,8 @@ class Compiler {
     match.kind = NfaState::Kind::Match;
     std::uint32_t accept = add(match);
     nfa_.start_anchored = compile(expr, accept);
-    std::uint32_t any = add_bytes({{0x00, 0xFF, Nfa::kFail}});
+    const NfaTransition any_byte[] = {{0x00, 0xFF, Nfa::kFail}};
+    std::uint32_t any = add_bytes(any_byte);
     nfa_.start_unanchored = split(nfa_.start_anchored, any);
     if (too_big_) return Error{"the compiled pattern exceeds the size limit of " + std::to_string(size_limit_) + " bytes", {}};
     nfa_.transitions[nfa_.states[any].first].next = nfa_.start_unanchored;
@@ -124,7 +44,7 @@ class Compiler {
     return static_cast<std::uint32_t>(nfa_.states.size() - 1);
   }
 
-  std::uint32_t add_bytes(const std::vector<NfaTransition>& transitions) {
+  std::uint32_t add_bytes(std::span<const NfaTransition> transitions) {
     if (too_big_) return Nfa::kFail;
     NfaState s;
     s.kind = NfaState::Kind::Bytes;
@@ -207,33 +127,35 @@ class Compiler {
   std::uint32_t compile_codepoints(const RangeSet& set, std::uint32_t next) {
     if (set.empty()) return Nfa::kFail;
     if (set.ranges().back().hi < 0x80) return compile_bytes(set, next);
-    auto found = tries_.find(set.ranges());
-    if (found == tries_.end()) found = tries_.try_emplace(set.ranges(), set).first;
-    const Utf8Trie& trie = found->second;
+    auto found = tries_.find(&set);
+    if (found == tries_.end()) found = tries_.try_emplace(&set, utf8_trie_of(set)).first;
+    const Utf8Trie& trie = *found->second;
     emitted_.assign(trie.group_count, Nfa::kFail);
     return compile_trie_node(trie, 0, next);
   }
 
-  // One Bytes state per group of trie nodes.
+  // One Bytes state per group of trie nodes. The edges of a node ascend, so
+  // its transitions come out sorted; they are gathered on top of `pending_`,
+  // above those of the nodes being emitted further up.
   std::uint32_t compile_trie_node(const Utf8Trie& trie, std::uint32_t node, std::uint32_t next) {
     std::uint32_t shared = trie.rank[node];
     if (emitted_[shared] != Nfa::kFail) return emitted_[shared];
-    std::vector<NfaTransition> transitions;
-    for (const Utf8Trie::Edge& edge : trie.nodes[node]) {
+    std::size_t base = pending_.size();
+    for (const Utf8Trie::Edge& edge : trie.edges_of(node)) {
       std::uint32_t target = edge.child == Utf8Trie::kLeaf ? next : compile_trie_node(trie, edge.child, next);
-      transitions.push_back({edge.lo, edge.hi, target});
+      pending_.push_back({edge.lo, edge.hi, target});
     }
-    std::sort(transitions.begin(), transitions.end(),
-              [](const NfaTransition& a, const NfaTransition& b) { return a.lo < b.lo; });
-    emitted_[shared] = add_bytes(transitions);
+    emitted_[shared] = add_bytes(std::span<const NfaTransition>(pending_).subspan(base));
+    pending_.resize(base);
     return emitted_[shared];
   }
 
   Nfa nfa_;
   std::size_t size_limit_;
   bool too_big_ = false;
-  std::unordered_map<std::vector<ClassRange>, Utf8Trie, RangeSetHash, RangeSetEqual> tries_;
-  std::vector<std::uint32_t> emitted_;  // trie node group -> its state, for the class being emitted
+  std::unordered_map<const RangeSet*, std::shared_ptr<const Utf8Trie>> tries_;  // the copies of x{n} share one
+  std::vector<std::uint32_t> emitted_;
+  std::vector<NfaTransition> pending_;  // trie node group -> its state, for the class being emitted
 };
 
 }  // namespace

@@ -6,8 +6,10 @@
 namespace tarnwick::regex {
 
 void RangeSet::canonicalize() {
-  std::sort(ranges_.begin(), ranges_.end(),
-            [](const ClassRange& a, const ClassRange& b) { return a.lo < b.lo || (a.lo == b.lo && a.hi < b.hi); });
+  auto before = [](const ClassRange& a, const ClassRange& b) { return a.lo < b.lo || (a.lo == b.lo && a.hi < b.hi); };
+  // Classes from the Unicode tables arrive sorted; sorting them again costs
+  // more than the rest of compiling \w.
+  if (!std::is_sorted(ranges_.begin(), ranges_.end(), before)) std::sort(ranges_.begin(), ranges_.end(), before);
   std::vector<ClassRange> merged;
   merged.reserve(ranges_.size());
   for (const ClassRange& r : ranges_) {

@@ -3,7 +3,8 @@
 // until each piece is a rectangle of byte ranges.
 #include "regex/utf8_sequences.hpp"
 
-#include <string>
+#include <array>
+#include <utility>
 
 #include "regex/utf8.hpp"
 
@@ -12,32 +13,42 @@ namespace {
 
 constexpr std::uint32_t kLengthLimits[] = {0x7F, 0x7FF, 0xFFFF, 0x10FFFF};
 
-ByteRangeSeq rectangle(std::uint32_t lo, std::uint32_t hi) {
-  std::string a;
-  std::string b;
-  utf8::encode(lo, a);
-  utf8::encode(hi, b);
-  ByteRangeSeq seq;
-  seq.length = static_cast<std::uint8_t>(a.size());
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    seq.lo[i] = static_cast<std::uint8_t>(a[i]);
-    seq.hi[i] = static_cast<std::uint8_t>(b[i]);
+// The UTF-8 bytes of `cp` into `out`, which has room for four.
+void encode(std::uint32_t cp, std::uint8_t* out) {
+  std::size_t length = utf8::encoded_length(cp);
+  static constexpr std::uint8_t kLead[] = {0, 0, 0xC0, 0xE0, 0xF0};
+  for (std::size_t i = length; i-- > 1;) {
+    out[i] = static_cast<std::uint8_t>(0x80 | (cp & 0x3F));
+    cp >>= 6;
   }
+  out[0] = static_cast<std::uint8_t>(kLead[length] | cp);
+}
+
+ByteRangeSeq rectangle(std::uint32_t lo, std::uint32_t hi) {
+  ByteRangeSeq seq;
+  seq.length = static_cast<std::uint8_t>(utf8::encoded_length(lo));
+  encode(lo, seq.lo.data());
+  encode(hi, seq.hi.data());
   return seq;
 }
 
 }  // namespace
 
 void utf8_sequences(std::uint32_t lo, std::uint32_t hi, std::vector<ByteRangeSeq>& out) {
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> stack{{lo, hi}};
-  while (!stack.empty()) {
-    auto [a, b] = stack.back();
-    stack.pop_back();
+  // Each split replaces a piece by two, and pieces split at most eleven times
+  // on the way down (three length limits, two boundaries per continuation
+  // byte), so the stack stays within a few dozen entries.
+  std::array<std::pair<std::uint32_t, std::uint32_t>, 32> stack;
+  std::size_t size = 0;
+  auto push = [&](std::uint32_t a, std::uint32_t b) { stack[size++] = {a, b}; };
+  push(lo, hi);
+  while (size > 0) {
+    auto [a, b] = stack[--size];
     bool split = false;
     for (std::uint32_t limit : kLengthLimits) {
       if (a <= limit && b > limit) {
-        stack.push_back({limit + 1, b});
-        stack.push_back({a, limit});
+        push(limit + 1, b);
+        push(a, limit);
         split = true;
         break;
       }
@@ -48,12 +59,12 @@ void utf8_sequences(std::uint32_t lo, std::uint32_t hi, std::vector<ByteRangeSeq
       std::uint32_t mask = (1u << (6 * i)) - 1;
       if ((a & ~mask) == (b & ~mask)) continue;
       if ((a & mask) != 0) {
-        stack.push_back({(a | mask) + 1, b});
-        stack.push_back({a, a | mask});
+        push((a | mask) + 1, b);
+        push(a, a | mask);
         split = true;
       } else if ((b & mask) != mask) {
-        stack.push_back({b & ~mask, b});
-        stack.push_back({a, (b & ~mask) - 1});
+        push(b & ~mask, b);
+        push(a, (b & ~mask) - 1);
         split = true;
       }
     }

@@ -1,5 +1,6 @@
 // The build context: constants insertion keyed by value or identity, and the
-// import of a sealed schema by relocation.
+// import of a sealed schema by relocation, its constants inserted once per
+// validator and build.
 #include "frontend/build_context.hpp"
 
 #include <cmath>
@@ -38,23 +39,47 @@ ir::PoolKey read_value_key(PyObject* object) {
 
 ir::PoolKey pool_key_of(PyObject* object) { return read_value_key(object); }
 
-BuildContext BuildContext::extending(const ir::Schema& schema) {
+BuildContext BuildContext::extending(const ir::Schema& schema, PyObject* owner) {
   BuildContext context;
   context.pool = schema.pool;
-  context.pool.rebuild_index([](ir::Handle object) { return pool_key_of(object); });
+  context.index_pending_ = true;
   context.definitions = schema.definitions;
+  context.mappings_.push_back({py::Owned::borrow(owner), {}});
   return context;
 }
 
 ir::PoolIndex BuildContext::insert_constant(PyObject* object) {
+  if (index_pending_) {
+    pool.rebuild_index([](ir::Handle existing) { return pool_key_of(existing); });
+    index_pending_ = false;
+  }
   return pool.insert(object, pool_key_of(object));
 }
 
-ir::Node import_schema(const ir::Schema& schema, BuildContext& context) {
+const std::vector<ir::PoolIndex>& BuildContext::pool_map_of(const ir::Schema& schema, PyObject* owner) {
+  for (const PoolMapping& known : mappings_)
+    if (known.owner.get() == owner) return known.pool_map;
   std::vector<ir::PoolIndex> pool_map;
-  pool_map.reserve(schema.pool.size());
-  for (ir::Handle object : schema.pool.objects()) pool_map.push_back(context.insert_constant(object));
-  uint64_t offset = context.definitions.size();
+  if (pool.size() == 0) {
+    pool = schema.pool;  // the first constants: adopted as they are
+    index_pending_ = true;
+  } else {
+    pool_map.reserve(schema.pool.size());
+    bool moved = false;
+    for (ir::Handle object : schema.pool.objects()) {
+      pool_map.push_back(insert_constant(object));
+      moved |= pool_map.back() != pool_map.size() - 1;
+    }
+    if (!moved) pool_map.clear();
+  }
+  mappings_.push_back({py::Owned::borrow(owner), std::move(pool_map)});
+  return mappings_.back().pool_map;
+}
+
+ir::Node import_schema(const ir::Schema& schema, PyObject* owner, BuildContext& context) {
+  const std::vector<ir::PoolIndex>& pool_map = context.pool_map_of(schema, owner);
+  // A schema without definitions has no back edge to shift.
+  uint64_t offset = schema.definitions.empty() ? 0 : context.definitions.size();
   for (const ir::Node& definition : schema.definitions)
     context.definitions.push_back(ir::relocated(definition, pool_map, offset));
   return ir::relocated(schema.root, pool_map, offset);

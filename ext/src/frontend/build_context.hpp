@@ -9,31 +9,51 @@
 #include "ir/constant_pool.hpp"
 #include "ir/node.hpp"
 #include "ir/schema.hpp"
+#include "py/owned.hpp"
 #include "py/python.hpp"
 
 namespace tarnwick::frontend {
 
-struct BuildContext {
+class BuildContext {
+ public:
   ir::ConstantPool pool;
   std::vector<ir::Node> definitions;
 
   BuildContext() = default;
-  // A context extending a sealed schema: a copy of its pool (key index
-  // rebuilt, existing objects keep their indices) and of its definitions.
-  static BuildContext extending(const ir::Schema& schema);
+  // A context extending the sealed schema of the validator `owner`: a copy
+  // of its pool (existing objects keep their indices) and of its definitions.
+  static BuildContext extending(const ir::Schema& schema, PyObject* owner);
 
   // Inserts a constant (never fails: a value the key cannot read is keyed by
   // identity) and returns its index.
   ir::PoolIndex insert_constant(PyObject* object);
+
+ private:
+  friend ir::Node import_schema(const ir::Schema& schema, PyObject* owner, BuildContext& context);
+
+  // Where the constants of a validator already imported in this build went
+  // (empty: every index stays). The owner is held so that its address stays
+  // its own for the whole build.
+  struct PoolMapping {
+    py::Owned owner;
+    std::vector<ir::PoolIndex> pool_map;
+  };
+  const std::vector<ir::PoolIndex>& pool_map_of(const ir::Schema& schema, PyObject* owner);
+
+  // True while the pool holds objects its key index does not cover: the key
+  // index of a copied pool is built on the first insert, not on the copy.
+  bool index_pending_ = false;
+  std::vector<PoolMapping> mappings_;
 };
 
 // The deduplication key of an object (exact None/bool/int64/float/str/bytes
 // by value, everything else by identity). Never raises.
 ir::PoolKey pool_key_of(PyObject* object);
 
-// Folds a sealed schema into the context without copying any Python object:
-// its constants are inserted, its definitions appended (shifted), and its root
-// relocated and returned.
-ir::Node import_schema(const ir::Schema& schema, BuildContext& context);
+// Folds the sealed schema of the validator `owner` into the context without
+// copying any Python object: its constants are inserted (once per validator
+// and build), its definitions appended (shifted; once per import), and its
+// root relocated and returned.
+ir::Node import_schema(const ir::Schema& schema, PyObject* owner, BuildContext& context);
 
 }  // namespace tarnwick::frontend

@@ -11,6 +11,7 @@
 #include "frontend/depth_guard.hpp"
 #include "frontend/generics/dispatch.hpp"
 #include "frontend/generics/list_literal.hpp"
+#include "frontend/known_forms.hpp"
 #include "frontend/records/record_literal.hpp"
 #include "frontend/refusal.hpp"
 #include "frontend/typing_names.hpp"
@@ -85,7 +86,7 @@ std::optional<Node> read_object(PyObject* spec, const TypingNames& names, BuildC
 
   PyTypeObject* validator = validator::validator_type();
   if (!validator) return std::nullopt;
-  if (PyObject_TypeCheck(spec, validator)) return import_schema(validator::schema_of(spec), context);
+  if (PyObject_TypeCheck(spec, validator)) return import_schema(validator::schema_of(spec), spec, context);
 
   found = instance_of(spec, names.forward_ref);
   if (found < 0) return std::nullopt;
@@ -106,6 +107,9 @@ std::optional<Node> recognise(PyObject* spec, BuildContext& context) {
   if ((names->never && spec == names->never) || (names->no_return && spec == names->no_return))
     return Node::nothing();
   if (PyType_Check(spec)) return read_class(spec, context);
+  bool known = false;
+  std::optional<Node> node = read_known_form(spec, *names, context, known);
+  if (known) return node;
 
   py::Owned metadata;
   int found = lookup(spec, names->metadata_name, metadata);

@@ -10,7 +10,11 @@ namespace {
 
 thread_local uint32_t depth = 0;
 
-std::nullopt_t refuse_depth() {
+}  // namespace
+
+uint32_t& frontend_depth() noexcept { return depth; }
+
+void refuse_depth() {
   std::string message =
       "schema nesting is too deep to compile: the frontend descended ";
   message += std::to_string(kMaxFrontendDepth);
@@ -18,22 +22,7 @@ std::nullopt_t refuse_depth() {
       " levels without reaching a leaf. A class whose own type appears in its fields is "
       "recursive and never bottoms out; write it with recursive(...), which ties the fixpoint "
       "explicitly.";
-  return refuse(message);
-}
-
-}  // namespace
-
-DepthGuard::DepthGuard() {
-  if (depth + 1 > kMaxFrontendDepth) {
-    refuse_depth();
-    return;
-  }
-  ++depth;
-  entered_ = true;
-}
-
-DepthGuard::~DepthGuard() {
-  if (entered_) --depth;
+  refuse(message);
 }
 
 }  // namespace tarnwick::frontend

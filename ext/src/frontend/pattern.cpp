@@ -8,7 +8,8 @@
 // pattern in \A and \z. Pasting the anchors around the text instead would let
 // a pattern such as `a)|(b` close the group early and escape them, and a
 // trailing comment under verbose mode swallow the closing parenthesis;
-// neither can happen here, so one compilation decides.
+// neither can happen here, so one compilation decides. The matcher it makes
+// waits for the precompute of the validator being built.
 #include "frontend/pattern.hpp"
 
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include "errors/quoted.hpp"
 #include "frontend/class_set_scan.hpp"
 #include "frontend/refusal.hpp"
+#include "patterns/compiled_patterns.hpp"
 #include "py/owned.hpp"
 #include "regex/matcher.hpp"
 
@@ -133,7 +135,7 @@ std::optional<ir::Constraint> admit_pattern_marker(PyObject* item, const MarkerC
   std::optional<std::string> text = with_flag_group(*source, uint32_t(flags));
   if (!text) return std::nullopt;
   if (std::optional<ClassSetOperator> found = find_class_set_operator(*text)) return refuse_class_set(*found, *text);
-  regex::Result<regex::Matcher> compiled = regex::anchored(*text);
+  regex::Result<regex::Matcher> compiled = patterns::compile_admitted(*text);
   if (!compiled) return refuse_uncompiled(compiled.error(), *text);
   return ir::Constraint{ir::ConstraintKind::Regex, 0, ir::make_text(*text)};
 }

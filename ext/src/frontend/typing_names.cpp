@@ -65,6 +65,11 @@ bool load_modules(Loader& loader, TypingNames& names) {
   names.not_required = loader.optional(typing, "NotRequired");
   names.read_only = loader.optional(typing, "ReadOnly");
   names.unpack = loader.optional(typing, "Unpack");
+  for (const char* name : {"_GenericAlias", "_LiteralGenericAlias", "_UnionGenericAlias"}) {
+    PyObject* cls = loader.optional(typing, name);
+    if (cls && PyType_Check(cls) && !PyObject_HasAttrString(cls, "__metadata__"))
+      names.plain_alias_classes.push_back(cls);
+  }
   if (!(names.any = loader.required(typing, "Any"))) return false;
   if (!(names.literal = loader.required(typing, "Literal"))) return false;
   if (!(names.get_origin = loader.required(typing, "get_origin"))) return false;

@@ -42,6 +42,13 @@ struct TypingNames {
   PyObject* unpack = nullptr;
   PyObject* frozendict = nullptr;
 
+  // The classes of typing's own generic aliases (typing._GenericAlias,
+  // _LiteralGenericAlias, _UnionGenericAlias), kept only where the class has
+  // no `__metadata__`: their instances keep `__origin__` and `__args__` in
+  // their dict and answer every other dunder with AttributeError, so a
+  // build can read them directly. Null when absent.
+  std::vector<PyObject*> plain_alias_classes;
+
   // Interned attribute names.
   PyObject* metadata_name = nullptr;       // "__metadata__"
   PyObject* origin_name = nullptr;         // "__origin__"

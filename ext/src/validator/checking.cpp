@@ -1,8 +1,6 @@
 // validate, is_valid, ensure and `in`.
 #include "validator/checking.hpp"
 
-#include <cstring>
-
 #include "check/walk/run.hpp"
 #include "exception/validation_error.hpp"
 #include "py/no_exceptions.hpp"
@@ -11,13 +9,27 @@
 namespace tarnwick::validator {
 namespace {
 
+// Whether `type` is NumPy's boolean scalar type ("numpy.bool", formerly
+// "numpy.bool_"), recognised by its module and name without importing NumPy.
+// -1 with an error set if reading them failed.
+int is_numpy_bool(PyTypeObject* type) {
+  py::Owned module = py::Owned::steal(PyObject_GetAttrString(reinterpret_cast<PyObject*>(type), "__module__"));
+  if (!module) return -1;
+  if (!PyUnicode_Check(module.get()) || PyUnicode_CompareWithASCIIString(module.get(), "numpy") != 0) return 0;
+  py::Owned name = py::Owned::steal(PyType_GetName(type));
+  if (!name) return -1;
+  return PyUnicode_CompareWithASCIIString(name.get(), "bool") == 0 ||
+         PyUnicode_CompareWithASCIIString(name.get(), "bool_") == 0;
+}
+
 // `fail_fast`: a bool, or a NumPy boolean scalar through its truth value.
 int read_fail_fast(PyObject* argument, const char* method) {
   if (PyBool_Check(argument)) return argument == Py_True;
-  const char* type_name = Py_TYPE(argument)->tp_name;
-  if (std::strcmp(type_name, "numpy.bool_") == 0 || std::strcmp(type_name, "numpy.bool") == 0)
-    return PyObject_IsTrue(argument);
-  PyErr_Format(PyExc_TypeError, "%s() argument 'fail_fast' must be bool, not %.200s", method, type_name);
+  int numpy_bool = is_numpy_bool(Py_TYPE(argument));
+  if (numpy_bool < 0) return -1;
+  if (numpy_bool) return PyObject_IsTrue(argument);
+  PyErr_Format(PyExc_TypeError, "%s() argument 'fail_fast' must be bool, not %.200s", method,
+               Py_TYPE(argument)->tp_name);
   return -1;
 }
 

@@ -28,14 +28,18 @@ struct SchemaPair {
     return equal == 1;
   }
 
-  // Each left item matched to a distinct, still unmatched right item.
+  // Each left item matched to a distinct, still unmatched right item. The
+  // scan starts at the first unmatched one, so lists in the same order (the
+  // usual case: both sorted by pool position) cost one pass.
   template <typename T, typename Equal>
   bool multiset_equal(std::span<const T> a, std::span<const T> b, Equal&& equal) const {
     if (a.size() != b.size()) return false;
     std::vector<bool> used(b.size(), false);
+    size_t first_unused = 0;
     for (const T& item : a) {
+      while (first_unused < b.size() && used[first_unused]) ++first_unused;
       bool matched = false;
-      for (size_t k = 0; k < b.size() && !matched; ++k) {
+      for (size_t k = first_unused; k < b.size() && !matched; ++k) {
         if (!used[k] && equal(item, b[k])) used[k] = matched = true;
       }
       if (!matched) return false;

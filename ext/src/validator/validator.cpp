@@ -104,7 +104,7 @@ PyObject* union_with(PyObject* left, PyObject* right) {
   bool validator_first = is_validator(left);
   PyObject* self = validator_first ? left : right;
   PyObject* other = validator_first ? right : left;
-  frontend::BuildContext context = frontend::BuildContext::extending(schema_of(self));
+  frontend::BuildContext context = frontend::BuildContext::extending(schema_of(self), self);
   std::optional<ir::Node> built = frontend::build_node(other, context);
   if (!built) return nullptr;
   std::vector<ir::Node> operands;
@@ -257,7 +257,10 @@ PyObject* create_validator(ir::Schema schema) {
 
 const check::Precompute* precompute_of(PyObject* validator) {
   ValidatorObject* object = as_validator(validator);
-  return object->precompute.get([&](check::Precompute& tables) { return tables.fill(object->schema); });
+  // No C++ exception may leave the cell's initialiser (the cell would stay locked).
+  return object->precompute.get([&](check::Precompute& tables) {
+    return py::no_exceptions([&] { return tables.fill(object->schema); }, false);
+  });
 }
 
 PyObject* seal_into_validator(frontend::BuildContext&& context, ir::Node root) {

@@ -26,7 +26,7 @@ void WalkContext::record_below(errors::PathSegment segment, const char* code, st
 
 WalkContext::Entry WalkContext::enter_definition(const void* identity, ir::DefinitionIndex index) noexcept {
   for (uint32_t i = 0; i < active_count_; ++i)
-    if (active_[i].first == identity && active_[i].second == index) return Entry::Cycle;
+    if (active_[i].identity == identity && active_[i].index == index) return Entry::Cycle;
   if (active_count_ == kMaxActiveDefinitions) return Entry::Full;
   active_[active_count_++] = {identity, index};
   return Entry::Entered;

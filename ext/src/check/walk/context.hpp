@@ -74,7 +74,13 @@ class WalkContext {
   bool abort = false;
 
  private:
-  std::array<std::pair<const void*, ir::DefinitionIndex>, kMaxActiveDefinitions> active_{};
+  struct ActiveDefinition {
+    const void* identity;
+    ir::DefinitionIndex index;
+  };
+  // Left uninitialised: only the first `active_count_` entries are read, and
+  // clearing the whole stack would cost every call more than most walks.
+  std::array<ActiveDefinition, kMaxActiveDefinitions> active_;
   uint32_t active_count_ = 0;
 };
 

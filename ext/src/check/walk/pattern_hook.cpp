@@ -1,6 +1,7 @@
 // Patterns compiled by the core engine as whole-text matchers.
 #include "check/walk/pattern_hook.hpp"
 
+#include "patterns/compiled_patterns.hpp"
 #include "py/python.hpp"
 #include "regex/matcher.hpp"
 
@@ -11,7 +12,7 @@ struct CompiledPattern {
 };
 
 std::shared_ptr<const CompiledPattern> compile_pattern(std::string_view pattern_text) {
-  regex::Result<regex::Matcher> compiled = regex::anchored(pattern_text);
+  regex::Result<regex::Matcher> compiled = patterns::matcher_for(pattern_text);
   if (!compiled) return nullptr;
   return std::make_shared<const CompiledPattern>(CompiledPattern{std::move(compiled).value()});
 }

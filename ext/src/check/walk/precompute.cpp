@@ -10,18 +10,24 @@ namespace {
 using ir::Node;
 using ir::NodeKind;
 
+void release_names(const std::vector<PyObject*>& names) {
+  for (PyObject* name : names) Py_DECREF(name);
+}
+
+// All the names, or none (false with an error set): a table entry is
+// complete or absent.
 bool interned_names(std::span<const ir::Field> fields, std::vector<PyObject*>& names) {
   names.reserve(fields.size());
   for (const ir::Field& field : fields) {
     PyObject* name = interned_name(field.name_view());
-    if (!name) return false;
+    if (!name) {
+      release_names(names);
+      names.clear();
+      return false;
+    }
     names.push_back(name);
   }
   return true;
-}
-
-void release_names(const std::vector<PyObject*>& names) {
-  for (PyObject* name : names) Py_DECREF(name);
 }
 
 }  // namespace
@@ -52,21 +58,18 @@ int Precompute::traverse(visitproc visit, void* arg) const {
 bool Precompute::add_record(const Node& dict) {
   if (record_keys_.contains(dict.first_payload()) || dict.fields().empty()) return true;
   RecordKeys keys;
-  bool ok = interned_names(dict.fields(), keys.names);
-  if (ok) {
-    for (uint32_t i = 0; i < dict.fields().size(); ++i) keys.field_of.emplace(dict.fields()[i].name_view(), i);
-  }
-  // Stored even when interning failed, so the names made so far are released.
+  if (!interned_names(dict.fields(), keys.names)) return false;
+  for (uint32_t i = 0; i < dict.fields().size(); ++i) keys.field_of.emplace(dict.fields()[i].name_view(), i);
   record_keys_.insert(dict.first_payload(), std::move(keys));
-  return ok;
+  return true;
 }
 
 bool Precompute::add_attributes(const Node& object) {
   if (attribute_names_.contains(object.first_payload()) || object.attributes().empty()) return true;
   AttributeNames attributes;
-  bool ok = interned_names(object.attributes(), attributes.names);
+  if (!interned_names(object.attributes(), attributes.names)) return false;
   attribute_names_.insert(object.first_payload(), std::move(attributes));
-  return ok;
+  return true;
 }
 
 bool Precompute::add_literal_set(const Node& union_node, const ir::ConstantPool& pool) {

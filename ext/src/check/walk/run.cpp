@@ -1,5 +1,4 @@
-// Handing a walk's pending fatal exception back to the interpreter; deciding
-// membership for relation queries.
+// Handing a walk's pending fatal exception back to the interpreter.
 #include "check/walk/run.hpp"
 
 namespace tarnwick::check {
@@ -13,12 +12,6 @@ void restore_exception(py::Owned exception) {
   Py_INCREF(type);
   PyErr_Restore(type, value, PyException_GetTraceback(value));
 #endif
-}
-
-bool decide_member(const ir::Node& node, PyObject* value, const ir::ConstantPool& pool,
-                   const std::vector<ir::Node>& definitions) {
-  WalkContext context(pool, definitions, nullptr, WalkMode::Decide, nullptr);
-  return context.check(node, PyValue{value}) && !context.pending_error;
 }
 
 }  // namespace tarnwick::check

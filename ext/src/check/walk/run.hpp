@@ -1,6 +1,5 @@
 // Running the walk on a schema's root: the one internal entry every checking
-// method goes through, for any value kind; and `decide_member`, the walk as
-// relation queries ask it. The caller supplies the filled
+// method goes through, for any value kind. The caller supplies the filled
 // precompute (null when there is none, as for a relation query's combined
 // schema) and gets the answer and, for collecting modes, the violations.
 #pragma once
@@ -35,13 +34,5 @@ WalkOutcome run_walk(const ir::Schema& schema, const Precompute* precompute, con
   outcome.member = member ? 1 : 0;
   return outcome;
 }
-
-// Whether the Python value is a member of `node` of a schema given by its
-// pool and definitions, deciding with no precompute (names are made per
-// lookup, unions tried member by member, patterns compiled on the spot). For
-// questions a relation query asks about its constants: a fatal exception met
-// here is dropped and the answer is then false.
-bool decide_member(const ir::Node& node, PyObject* value, const ir::ConstantPool& pool,
-                   const std::vector<ir::Node>& definitions);
 
 }  // namespace tarnwick::check

@@ -19,8 +19,18 @@ using ir::NodeKind;
 
 PyObject* as_object(PyTypeObject* type) { return reinterpret_cast<PyObject*>(type); }
 
-// The node of a builtin scalar or bare container class, if `cls` is one.
-std::optional<Node> builtin_class_node(PyObject* cls) {
+// Whether `cls` is a builtin scalar or bare container class, which have
+// nodes of their own.
+bool is_builtin_class(PyObject* cls) {
+  for (PyTypeObject* builtin : {&PyBool_Type, &PyLong_Type, &PyFloat_Type, &PyUnicode_Type, &PyBytes_Type,
+                                Py_TYPE(Py_None), &PyList_Type, &PyTuple_Type, &PySet_Type,
+                                &PyFrozenSet_Type, &PyDict_Type})
+    if (cls == as_object(builtin)) return true;
+  return false;
+}
+
+// The node of a builtin class (`is_builtin_class`).
+Node builtin_class_node(PyObject* cls) {
   if (cls == as_object(&PyBool_Type)) return Node::scalar(NodeKind::Bool);
   if (cls == as_object(&PyLong_Type)) return Node::scalar(NodeKind::Int);
   if (cls == as_object(&PyFloat_Type)) return Node::scalar(NodeKind::Float);
@@ -31,8 +41,7 @@ std::optional<Node> builtin_class_node(PyObject* cls) {
   if (cls == as_object(&PyTuple_Type)) return sequence_node(true, {}, Node::anything());
   if (cls == as_object(&PySet_Type)) return set_node(false, Node::anything());
   if (cls == as_object(&PyFrozenSet_Type)) return set_node(true, Node::anything());
-  if (cls == as_object(&PyDict_Type)) return ir::make_mapping(Node::anything(), Node::anything());
-  return std::nullopt;
+  return ir::make_mapping(Node::anything(), Node::anything());
 }
 
 // `getattr(cls, name, False)` made a truth value, every exception (from the
@@ -75,7 +84,7 @@ ClassForm probe_class_form(PyObject* cls, const TypingNames& names) {
 }  // namespace
 
 std::optional<Node> read_class(PyObject* cls, BuildContext& context) {
-  if (std::optional<Node> builtin = builtin_class_node(cls)) return builtin;
+  if (is_builtin_class(cls)) return builtin_class_node(cls);
   const TypingNames* names = typing_names();
   if (!names) return std::nullopt;
   if (cls == names->object) return Node::anything();

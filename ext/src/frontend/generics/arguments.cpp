@@ -11,7 +11,10 @@ namespace tarnwick::frontend {
 
 std::optional<ir::Node> build_argument(PyObject* argument, BuildContext& context) {
   bool forward = PyUnicode_Check(argument);
-  if (!forward) {
+  // A class, a builtin alias or a union is never a ForwardRef: skip asking.
+  bool plainly_a_type = PyType_Check(argument) || Py_IS_TYPE(argument, &Py_GenericAliasType) ||
+                        argument == Py_None;
+  if (!forward && !plainly_a_type) {
     const TypingNames* names = typing_names();
     if (!names) return std::nullopt;
     if (names->forward_ref) {

@@ -70,7 +70,7 @@ int annotated_field(PyObject* name, PyObject* annotations, BuildContext& context
   if (!text) return -1;
   std::optional<std::string_view> utf8 = field_name_text(text.get());
   if (!utf8) return -1;
-  ir::Text stored = ir::make_text(*utf8);
+  ir::Text stored = field_text(text.get(), *utf8);
   std::optional<Node> node = build_node(annotation, context);
   if (!node) return -1;
   field = ir::Field{std::move(stored), std::move(*node), true};

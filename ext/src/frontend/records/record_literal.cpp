@@ -54,10 +54,10 @@ bool read_field(PyObject* key, PyObject* value, BuildContext& context, RecordPar
     parts.has_optional_key = true;
   }
   // The name is copied before the value runs any code that could drop the key.
-  ir::Text name = ir::make_text(*text);
+  ir::Text name = field_text(key, *text);
   std::optional<ir::Node> node = build_node(value, context);
   if (!node) return false;
-  parts.fields.push_back(ir::Field{std::move(name), std::move(*node), !optional});
+  parts.fields.emplace_back(std::move(name), std::move(*node), !optional);
   return true;
 }
 

@@ -74,7 +74,7 @@ std::optional<ir::Field> read_field(PyObject* name, PyObject* annotation, PyObje
   if (!node) return std::nullopt;
   int required = is_required(name, annotation, required_keys, names);
   if (required < 0) return std::nullopt;
-  return make_field(*utf8, std::move(*node), required);
+  return make_field(text.get(), *utf8, std::move(*node), required);
 }
 
 // `getattr(cls, name)` if present: 1 with `value` set, 0 when absent, -1 with an error.

@@ -41,38 +41,82 @@ bool is_open_clause(const ir::Clause& clause) {
          (clause.key.kind() == NodeKind::Anything || clause.key.kind() == NodeKind::Str);
 }
 
-// Finds the declared field a key names: by a scan for small records (a length
-// test rejects most keys at once), by the precompute's name index otherwise,
-// or by an index made for this call when there is no precompute.
+// Whether a key equals a field name: the length and first byte reject almost
+// every other name, and field names are short enough that a byte loop beats
+// a call to memcmp.
+bool same_name(std::string_view name, std::string_view key) noexcept {
+  if (name.size() != key.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i)
+    if (name[i] != key[i]) return false;
+  return true;
+}
+
+// Finds the declared field a key names: by a scan for small records, by the
+// precompute's name index otherwise (or an index made for this call when
+// there is no precompute).
 class FieldFinder {
  public:
-  FieldFinder(const WalkContext& context, const ir::Node& dict)
-      : fields_(dict.fields()),
-        keys_(context.precompute ? context.precompute->record_keys(dict) : nullptr) {}
+  FieldFinder(const WalkContext& context, const ir::Node& dict) : context_(context), dict_(dict), fields_(dict.fields()) {}
 
   // The field's position, or -1.
   std::ptrdiff_t find(std::string_view key) {
     if (fields_.size() <= kLinearFieldSearch) {
       for (std::size_t i = 0; i < fields_.size(); ++i)
-        if (fields_[i].name_view() == key) return static_cast<std::ptrdiff_t>(i);
+        if (same_name(fields_[i].name_view(), key)) return static_cast<std::ptrdiff_t>(i);
       return -1;
     }
-    const auto& index = keys_ ? keys_->field_of : built_index();
+    const auto& index = name_index();
     const auto found = index.find(key);
     return found == index.end() ? -1 : static_cast<std::ptrdiff_t>(found->second);
   }
 
  private:
-  const std::unordered_map<std::string_view, std::uint32_t>& built_index() {
+  const std::unordered_map<std::string_view, std::uint32_t>& name_index() {
+    if (!keys_ && context_.precompute) keys_ = context_.precompute->record_keys(dict_);
+    if (keys_) return keys_->field_of;
     if (built_.empty())
       for (std::uint32_t i = 0; i < fields_.size(); ++i) built_.emplace(fields_[i].name_view(), i);
     return built_;
   }
 
+  const WalkContext& context_;
+  const ir::Node& dict_;
   std::span<const ir::Field> fields_;
-  const check::RecordKeys* keys_;
+  const check::RecordKeys* keys_ = nullptr;
   std::unordered_map<std::string_view, std::uint32_t> built_;
 };
+
+// The field each key position named in the last object this thread checked
+// against a record: the objects of one document usually spell their keys in
+// one order, so the guess is right and a key costs one comparison. Only a
+// hint: a guess is confirmed by comparing the names, and a wrong or stale one
+// (another record, a nested object of the same record) costs a search.
+struct KeyOrderGuess {
+  static constexpr std::size_t kPositions = 16;
+  const void* record = nullptr;
+  std::uint8_t field_at[kPositions] = {};
+  std::uint8_t known = 0;
+};
+
+thread_local KeyOrderGuess key_order_guess;
+
+std::ptrdiff_t guessed_field(KeyOrderGuess& guess, std::span<const ir::Field> fields, std::size_t position,
+                             std::string_view key, FieldFinder& finder) {
+  if (position < guess.known && guess.record == fields.data()) {
+    const std::size_t field = guess.field_at[position];
+    if (field < fields.size() && same_name(fields[field].name_view(), key)) return static_cast<std::ptrdiff_t>(field);
+  }
+  const std::ptrdiff_t found = finder.find(key);
+  if (found >= 0 && found < 256 && position < KeyOrderGuess::kPositions) {
+    if (guess.record != fields.data()) {
+      guess.record = fields.data();
+      guess.known = 0;
+    }
+    guess.field_at[position] = static_cast<std::uint8_t>(found);
+    if (position >= guess.known) guess.known = static_cast<std::uint8_t>(position + 1);
+  }
+  return found;
+}
 
 bool decide_direct(WalkContext& context, const ir::Node& dict, std::span<const JsonMember> members,
                    FieldFinder& finder) {
@@ -85,18 +129,27 @@ bool decide_direct(WalkContext& context, const ir::Node& dict, std::span<const J
     on_heap.assign(fields.size(), nullptr);
     slots = on_heap.data();
   }
-  for (const JsonMember& member : members) {
-    const std::ptrdiff_t field = finder.find(member.key);
+  KeyOrderGuess& guess = key_order_guess;
+  for (std::size_t position = 0; position < members.size(); ++position) {
+    const JsonMember& member = members[position];
+    const std::ptrdiff_t field = guessed_field(guess, fields, position, member.key, finder);
     if (field >= 0) {
       slots[field] = &member.value;
     } else if (closed) {
       return false;
     }
   }
+  // A scalar field is a type test that runs no user code, so it is made in
+  // place, as the sequence check does for scalar items, where the depth
+  // bound could not refuse it anyway.
+  const bool scalars_in_place = context.depth < check::kMaxNesting;
   for (std::size_t i = 0; i < fields.size(); ++i) {
+    const ir::Node& field = fields[i].node;
     if (slots[i] == nullptr) {
       if (fields[i].required) return false;
-    } else if (!context.check(fields[i].node, JsonNode{slots[i]})) {
+    } else if (scalars_in_place && check::is_scalar_kind(field.kind())) {
+      if (!JsonNode{slots[i]}.has_kind(field.kind())) return false;
+    } else if (!context.check(field, JsonNode{slots[i]})) {
       return false;
     }
   }

@@ -9,7 +9,7 @@ import textwrap
 
 import pytest
 
-SMALL_STACK = 256 * 1024
+from native_stack import SMALL_STACK
 
 # Runs `main()` of the case on a thread with a small stack and prints "done"
 # after it returned without raising.

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string_view>
 
+#include "json/python_values.hpp"
 #include "py/python.hpp"
 
 namespace tarnwick::json {
@@ -46,20 +47,10 @@ class KeyCache {
         std::memcmp(PyUnicode_DATA(slot), text.data(), text.size()) == 0) {
       return Py_NewRef(slot);
     }
-    PyObject* key = make_ascii(text);
+    PyObject* key = ascii_text(text);
     if (!key) return nullptr;
     Py_XSETREF(slot, Py_NewRef(key));
     return key;
-  }
-
-  // An ASCII `str` holding a copy of `text` (a new reference). A text of one
-  // character is the interpreter's shared string for it, as `str` itself
-  // makes it, so short codes and flags allocate nothing.
-  static PyObject* make_ascii(std::string_view text) {
-    if (text.size() == 1) return PyUnicode_FromOrdinal(static_cast<unsigned char>(text[0]));
-    PyObject* string = PyUnicode_New(static_cast<Py_ssize_t>(text.size()), 127);
-    if (string && !text.empty()) std::memcpy(PyUnicode_DATA(string), text.data(), text.size());
-    return string;
   }
 
  private:

@@ -2,24 +2,10 @@
 #include "json/python_builder.hpp"
 
 #include <new>
-#include <string>
+
+#include "json/python_values.hpp"
 
 namespace tarnwick::json {
-
-namespace {
-
-// A new empty dict with room for `count` entries where the interpreter
-// offers it, so a record does not grow its table key by key.
-PyObject* new_dict(std::size_t count) {
-#if PY_VERSION_HEX < 0x030E0000
-  return _PyDict_NewPresized(static_cast<Py_ssize_t>(count));
-#else
-  (void)count;
-  return PyDict_New();
-#endif
-}
-
-}  // namespace
 
 PythonBuilder::~PythonBuilder() {
   release_from(values_, 0);
@@ -55,25 +41,19 @@ bool PythonBuilder::push_key(PyObject* key) {
   return true;
 }
 
-PyObject* PythonBuilder::make_string(std::string_view text, StringInfo info) {
-  if (info.ascii) return KeyCache::make_ascii(text);
-  return PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "strict");
-}
-
 bool PythonBuilder::key(std::string_view text, StringInfo info) {
   if (KeyCache::cacheable(text, info.ascii)) return push_key(key_cache_.get(text));
-  return push_key(make_string(text, info));
+  return push_key(text_object(text, info.ascii));
 }
 
 bool PythonBuilder::big_int_value(std::string_view digits) {
-  std::string terminated;
+  PyObject* number;
   try {
-    terminated.assign(digits);
+    number = big_int_object(digits);
   } catch (const std::bad_alloc&) {
     PyErr_NoMemory();
     return false;
   }
-  PyObject* number = PyLong_FromString(terminated.c_str(), nullptr, 10);
   if (!number && PyErr_ExceptionMatches(PyExc_ValueError)) {
     // The only ValueError a well-formed integer text can raise: more digits
     // than the interpreter converts.
@@ -93,7 +73,7 @@ bool PythonBuilder::end_array(std::size_t count) {
 }
 
 bool PythonBuilder::end_object(std::size_t count) {
-  PyObject* dict = new_dict(count);
+  PyObject* dict = presized_dict(count);
   if (!dict) return false;
   const std::size_t first_value = values_.size() - count;
   const std::size_t first_key = keys_.size() - count;

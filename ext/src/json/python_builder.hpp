@@ -28,6 +28,7 @@
 
 #include "json/builder.hpp"
 #include "json/key_cache.hpp"
+#include "json/python_values.hpp"
 #include "py/python.hpp"
 
 namespace tarnwick::json {
@@ -44,7 +45,7 @@ class PythonBuilder {
   bool int_value(std::int64_t value) { return push(PyLong_FromLongLong(value)); }
   bool big_int_value(std::string_view digits);
   bool float_value(double value) { return push(PyFloat_FromDouble(value)); }
-  bool string_value(std::string_view text, StringInfo info) { return push(make_string(text, info)); }
+  bool string_value(std::string_view text, StringInfo info) { return push(text_object(text, info.ascii)); }
   bool key(std::string_view text, StringInfo info);
   bool begin_array() noexcept { return true; }
   bool end_array(std::size_t count);
@@ -60,7 +61,6 @@ class PythonBuilder {
   bool number_out_of_range() const noexcept { return number_out_of_range_; }
 
  private:
-  static PyObject* make_string(std::string_view text, StringInfo info);
   // Takes over `object` (a new reference, or null with an exception set).
   bool push(PyObject* object);
   bool push_key(PyObject* key);

@@ -4,39 +4,13 @@
 // once, as the Python builder makes them.
 #include "json/to_python.hpp"
 
-#include <string>
-
 #include "json/key_cache.hpp"
+#include "json/python_values.hpp"
 #include "py/owned.hpp"
 
 namespace tarnwick::json {
 
 namespace {
-
-PyObject* text_object(std::string_view text, bool ascii) {
-  if (ascii) return KeyCache::make_ascii(text);
-  return PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "strict");
-}
-
-bool is_ascii(std::string_view text) {
-  for (const char c : text)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
-
-PyObject* big_int_object(std::string_view digits) {
-  const std::string terminated(digits);
-  return PyLong_FromString(terminated.c_str(), nullptr, 10);
-}
-
-PyObject* new_dict(std::size_t count) {
-#if PY_VERSION_HEX < 0x030E0000
-  return _PyDict_NewPresized(static_cast<Py_ssize_t>(count));
-#else
-  (void)count;
-  return PyDict_New();
-#endif
-}
 
 class Converter {
  public:
@@ -75,7 +49,7 @@ class Converter {
 
   PyObject* dict_object(const JsonValue& node) {
     const auto members = node.members();
-    py::Owned dict = py::Owned::steal(new_dict(members.size()));
+    py::Owned dict = py::Owned::steal(presized_dict(members.size()));
     if (!dict) return nullptr;
     for (const JsonMember& member : members) {
       py::Owned key = py::Owned::steal(key_object(member.key));

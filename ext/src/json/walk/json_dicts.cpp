@@ -23,6 +23,7 @@
 
 #include "check/walk/dispatch.hpp"
 #include "check/walk/kind_violation.hpp"
+#include "json/python_values.hpp"
 #include "json/walk/json_node.hpp"
 
 namespace tarnwick::json {
@@ -172,12 +173,6 @@ bool declared_fields_hold(WalkContext& context, const ir::Node& dict, std::span<
       return false;
     }
   }
-  return true;
-}
-
-bool is_ascii(std::string_view text) {
-  for (const char c : text)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
   return true;
 }
 

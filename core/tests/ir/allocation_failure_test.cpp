@@ -24,12 +24,19 @@ void* allocate_or_fail(size_t size) {
 
 }  // namespace
 
+// Every form of the global allocation functions is replaced, the non-throwing
+// ones included, so that whatever form allocates, the matching release frees
+// memory from the same allocator.
 void* operator new(size_t size) { return allocate_or_fail(size); }
 void* operator new[](size_t size) { return allocate_or_fail(size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept { return std::malloc(size ? size : 1); }
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return std::malloc(size ? size : 1); }
 void operator delete(void* memory) noexcept { std::free(memory); }
 void operator delete[](void* memory) noexcept { std::free(memory); }
 void operator delete(void* memory, size_t) noexcept { std::free(memory); }
 void operator delete[](void* memory, size_t) noexcept { std::free(memory); }
+void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
 
 namespace tarnwick::ir {
 namespace {

@@ -194,7 +194,7 @@ unsigned possible_classes(Exporter& exporter, const Node& node) {
     case NodeKind::Str: return kStrValue;
     case NodeKind::Bytes: return 0;
     case NodeKind::Set: return 0;
-    case NodeKind::Sequence: return node.is_tuple() ? 0 : kListValue;
+    case NodeKind::Sequence: return node.is_tuple() ? 0u : unsigned{kListValue};
     case NodeKind::Dict: return kDictValue;
     case NodeKind::Literal: return literal_classes(exporter.constant(node.index()));
     case NodeKind::Refined: return possible_classes(exporter, node.base());

@@ -51,6 +51,16 @@ Answer subclass_answer(PyObject* derived, PyObject* base) {
   return truth_answer(result);
 }
 
+// Whether the class may be closed: an enumeration (its instances are its
+// members) or a subclass of bool. Unknown counts as closed.
+bool may_be_closed(PyObject* cls) {
+  const ProcessObjects* objects = process_objects();
+  if (!objects) return true;
+  int is_enum = PyObject_IsInstance(cls, objects->enum_meta);
+  if (is_enum < 0) PyErr_Clear();
+  return is_enum != 0 || subclass_answer(cls, reinterpret_cast<PyObject*>(&PyBool_Type)) != Answer::No;
+}
+
 Order order_of(PyObject* a, PyObject* b) {
   if (compare_true(a, b, Py_EQ) == 1) return Order::Equal;
   if (compare_true(a, b, Py_LT) == 1) return Order::Less;
@@ -172,6 +182,8 @@ std::optional<ClassDescription> PythonOracle::describe_class(ir::PoolIndex index
   }
   description.id = class_id(cls);
   description.builtin = builtin_kind(cls);
+  description.builtin_type = description.builtin != KindClass::Unknown && cls == builtin_type(description.builtin);
+  description.closed = may_be_closed(cls);
   return description;
 }
 

@@ -46,6 +46,18 @@ def check_values() -> None:
             print(f"  path={item['path']!r:<12} code={item['code']:<16} expected {item['expected']}")
 
 
+def check_json() -> None:
+    people = t.Validator(list[{"id": int, "name": str, "tags": list[str]}])
+    document = b'[{"id": 1, "name": "Alice", "tags": ["admin"]}, {"id": 2, "name": "Bob", "tags": []}]'
+    print("people.load(document):", people.load(document))
+    print("people.is_valid_json(document):", people.is_valid_json(document))
+    for broken in ('[{"id": 1, "name": "Alice", "tags": ["admin"],}]', '[{"id": "1"}]'):
+        try:
+            people.validate_json(broken)
+        except t.ValidationError as error:
+            print(f"\npeople.validate_json({broken!r}):\n{error}")
+
+
 def relations() -> None:
     tree = t.recursive(lambda node: t.union(int, list[node]))
     numbers = t.recursive(lambda node: t.union(int, float, list[node]))
@@ -75,6 +87,8 @@ def main() -> None:
     print("size limits:", t.MAX_SCHEMA_DEPTH, t.MAX_DEFINITIONS, t.MAX_SCHEMA_NODES)
     print()
     check_values()
+    print()
+    check_json()
     print()
     relations()
 

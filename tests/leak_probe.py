@@ -66,6 +66,9 @@ TREE = t.recursive(lambda tree: {"value": int, "children": list[tree]})
 GOOD = {"id": 1, "name": "x", "tags": ["a", "b"], "score": 1.5}
 BAD = {"id": "1", "name": 2, "tags": ["a", 3], "score": 1, "extra": 0}
 DEEP_TREE = {"value": 1, "children": [{"value": 2, "children": [{"value": 3, "children": []}]}]}
+GOOD_JSON = json.dumps(GOOD | {"name": "é"}, ensure_ascii=False)
+BAD_JSON = json.dumps(BAD).encode()
+DEEP_TREE_JSON = json.dumps(DEEP_TREE)
 
 
 def _raise_and_pickle():
@@ -94,6 +97,12 @@ OPERATIONS = {
     "contains": lambda: (GOOD in RECORD, "a" in UNION),
     "validate and ensure": lambda: (RECORD.validate(GOOD), RECORD.ensure(GOOD), TREE.validate(DEEP_TREE)),
     "validate fail fast": lambda: _fail(lambda: UNION.validate({"a": "x"}, fail_fast=True)),
+    "load and is_valid_json": lambda: (RECORD.load(GOOD_JSON), RECORD.is_valid_json(GOOD_JSON),
+                                       RECORD.is_valid_json(BAD_JSON), TREE.is_valid_json(DEEP_TREE_JSON),
+                                       UNION.is_valid_json('["a", {"a": 1}]'), RECORD.is_valid_json(b"[1,")),
+    "validate_json failures": lambda: (_fail(lambda: RECORD.validate_json(BAD_JSON)),
+                                       _fail(lambda: RECORD.validate_json('{"id": [1, 2}')),
+                                       _fail(lambda: RECORD.load("[" + "9" * 5000 + "]"))),
     "raise, read and pickle an error": _raise_and_pickle,
     "repr": lambda: (repr(RECORD), repr(UNION), repr(TREE)),
     "copy and hash": lambda: (copy.copy(RECORD), copy.deepcopy(UNION), hash(TREE), RECORD == UNION),

@@ -9,7 +9,7 @@ import textwrap
 
 import pytest
 
-SMALL_STACK = 256 * 1024
+from native_stack import SMALL_STACK
 
 # Runs `main()` of the case on a thread with a small stack and prints "done"
 # after it returned without raising.
@@ -86,7 +86,7 @@ def main():
 def test_finishes_on_a_small_stack(name):
     script = HARNESS.format(body=textwrap.dedent(CASES[name]), stack=SMALL_STACK)
     completed = subprocess.run(
-        [sys.executable, "-c", script], capture_output=True, text=True, timeout=120
+        [sys.executable, "-c", script], capture_output=True, text=True, timeout=600
     )
     assert completed.returncode == 0, completed.stderr[-2000:]
     assert completed.stdout.strip() == "done", completed.stderr[-2000:]

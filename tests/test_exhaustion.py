@@ -1,11 +1,12 @@
 """Running out of memory inside the native layer fails the call with
 MemoryError; the process goes on and the next call works."""
 
-import os
 import subprocess
 import sys
 
 import pytest
+
+from native_stack import SANITIZED
 
 # Each case runs in a child whose address space is capped a little above
 # what it already uses, so the call under test is the one that runs out.
@@ -43,7 +44,7 @@ print(outcome)
 """
 
 
-@pytest.mark.skipif("asan" in os.environ.get("LD_PRELOAD", ""), reason="the sanitizer reserves the address space")
+@pytest.mark.skipif(SANITIZED, reason="the sanitizer reserves the address space")
 @pytest.mark.parametrize("entry", ["is_valid_json", "load", "validate"])
 def test_exhaustion_is_a_memory_error(entry):
     done = subprocess.run([sys.executable, "-c", CHILD, entry], capture_output=True, text=True, timeout=120)

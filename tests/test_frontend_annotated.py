@@ -192,3 +192,21 @@ def test_attribute_errors_other_than_absence_propagate():
 
     with pytest.raises(LookupError):
         Validator(Annotated[int, Exploding()])
+
+
+@pytest.mark.parametrize(
+    "spec, members, non_members",
+    [
+        (Annotated[int, at.Interval(gt=0, le=10)], [1, 10], [0, 11, 5.0]),
+        (Annotated[str, at.Len(1, 3)], ["a", "abc"], ["", "abcd"]),
+        (Annotated[int, at.MultipleOf(3)], [0, 9], [4]),
+        (Annotated[int | None, at.Ge(0)], [0], [-1, None]),  # the bound applies to None too
+        (Annotated[int, positive], [1], [0]),
+        (Annotated[int, InstanceBound(3)], [3], [2]),
+        (Annotated[list[int], at.MinLen(1)], [[1]], [[]]),
+    ],
+)
+def test_refined_values(spec, members, non_members):
+    v = Validator(spec)
+    assert [v.is_valid(m) for m in members] == [True] * len(members)
+    assert [v.is_valid(m) for m in non_members] == [False] * len(non_members)

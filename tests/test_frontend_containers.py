@@ -8,6 +8,7 @@ import typing
 from typing import Annotated, Literal, Optional, Union
 
 import pytest
+import typing_extensions as te
 from annotated_types import MinLen
 
 from tarnwick import Validator, recursive
@@ -75,6 +76,8 @@ def nested_lists(levels):
         (tuple[*tuple[int, str]], tuple[int, str]),
         (tuple[int, *tuple[()]], tuple[int]),
         (tuple[int, typing.Unpack[tuple[str, ...]]], tuple[int, str, ...]),
+        (tuple[int, te.Unpack[tuple[str, ...]]], tuple[int, str, ...]),  # its own form before 3.12
+        (list[te.ReadOnly[int]], list[int]),
         (list[typing.Required[int]], list[int]),
         (["a", "b"], [Literal["a"], Literal["b"]]),  # list items are values
         (dict[Literal["a", "b"], int], dict[Literal["b"] | Literal["a"], int]),
@@ -217,3 +220,28 @@ def test_recursive_aliases_tie_through_containers():
     assert repr(Validator(ns["Json"])) == (
         "recursive(lambda X: None | int | str | list[X] | dict[str, X])"
     )
+
+
+# --- what the containers admit ------------------------------------------------
+
+
+@pytest.mark.parametrize(
+    "spec, members, non_members",
+    [
+        ([int, str], [[1, "a"]], [[1], [1, "a", "b"], (1, "a")]),
+        ([], [[]], [[1]]),
+        ([int, str, ...], [[1], [1, "a", "b"]], [[], ["a"], [1, 2]]),
+        (["a", "b"], [["a", "b"]], [["b", "a"]]),
+        (tuple[()], [()], [(1,)]),
+        (tuple[int, *tuple[str, ...]], [(1,), (1, "a", "b")], [(), (1, 2)]),
+        (tuple[*tuple[int, str]], [(1, "a")], [(1,)]),
+        (dict[Literal["a", "b"], int], [{"a": 1}, {}], [{"c": 1}]),
+        (frozenset[int], [frozenset({1})], [{1}]),
+        (typing.Callable[[int], str], [len, lambda: None], [1]),
+        (Optional[list[int]], [None, [1]], [[None]]),
+    ],
+)
+def test_containers_admit_their_shapes(spec, members, non_members):
+    v = Validator(spec)
+    assert [v.is_valid(m) for m in members] == [True] * len(members)
+    assert [v.is_valid(m) for m in non_members] == [False] * len(non_members)

@@ -321,3 +321,32 @@ def test_typed_dict_fields_are_the_evaluated_annotations(cls):
     literal = {(name if name in cls.__required_keys__ else name + "?"): hint for name, hint in hints.items()}
     literal[str] = object
     assert Validator(cls) == Validator(literal)
+
+
+# --- what the records admit ---------------------------------------------------
+
+
+@pytest.mark.parametrize(
+    "spec, members, non_members",
+    [
+        ({"a": int}, [{"a": 1}], [{"a": 1, "b": 2}, {}, {"a": "1"}]),
+        ({"a": int, str: object}, [{"a": 1, "b": 2}], [{"b": 2}, {"a": 1, 3: 4}]),
+        ({"a?": int}, [{}, {"a": 1}], [{"a": None}]),
+        ({"a??": int}, [{}, {"a?": 1}], [{"a": 1}]),
+        ({"?": int}, [{}, {"": 1}], [{"": "x"}]),
+        ({"a": "x"}, [{"a": "x"}], [{"a": "y"}]),
+        ({}, [{}], [{"a": 1}]),
+        (Movie, [{"title": "t"}, {"title": "t", "year": 1, "other": object()}], [{"year": 1}, {"title": 1}]),
+        (TE_DICTS["Plain"], [{"a": 1, "extra": b"x"}], [{"b": "s"}]),  # open, despite its sentinel
+        (TE_DICTS["Closed"], [{"a": 1}], [{"a": 1, "b": 2}]),
+        (TE_DICTS["Extra"], [{"a": 1, "b": b"x"}], [{"a": 1, "b": 2}]),
+        (Point, [Point(1, "a")], [Point("1", "a"), {"x": 1, "y": "a"}]),
+        (Empty, [Empty()], [object()]),
+        (Pair, [Pair(1, "a")], [(1, "a"), Pair("1", "a")]),
+    ],
+    ids=lambda item: getattr(item, "__name__", None) if isinstance(item, type) else None,
+)
+def test_records_admit_what_they_declare(spec, members, non_members):
+    v = Validator(spec)
+    assert [v.is_valid(m) for m in members] == [True] * len(members)
+    assert [v.is_valid(m) for m in non_members] == [False] * len(non_members)

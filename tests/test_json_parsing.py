@@ -1,7 +1,12 @@
 """Parsing JSON documents: what `load` builds, which documents it refuses and
 how, and agreement with the standard library's `json` module. Parsing is
 reached through the `anything` validator, whose set holds every document's
-value, so these tests see the parser alone."""
+value, so these tests see the parser alone.
+
+A document reaches Python objects by two routes: a member's through the
+native tree (`load`), a non-member's straight from the text, so the check
+can explain it. `builder_objects` sees the second route's objects through a
+predicate that refuses everything."""
 
 import gc
 import json
@@ -9,16 +14,34 @@ import math
 import struct
 import sys
 import weakref
+from typing import Annotated, Any
 
 import pytest
 from hypothesis import HealthCheck, given, settings
+from annotated_types import Predicate
 from hypothesis import strategies as st
 
 from json_conformance_cases import ACCEPTED, IMPLEMENTATION, REFUSED
-from tarnwick import ValidationError, anything
+from tarnwick import ValidationError, Validator, anything
 
 load = anything.load
 is_valid_json = anything.is_valid_json
+
+
+def builder_objects(document):
+    """The objects the non-member route builds for `document`."""
+    seen = []
+    refuse_all = Validator(Annotated[Any, Predicate(lambda value: seen.append(value) or False)])
+    with pytest.raises(ValidationError):
+        refuse_all.validate_json(document)
+    return seen[-1]
+
+
+def parsed(document):
+    """The value of `document`, the same by both routes."""
+    value = load(document)
+    assert same_value(builder_objects(document), value)
+    return value
 
 
 def same_value(left, right):
@@ -47,7 +70,7 @@ def refusal(document):
 def test_every_y_document_is_accepted_as_the_standard_library_reads_it(name, document):
     expected = json.loads(document.decode("utf-8"))
     for data in (document, document.decode("utf-8")):
-        assert same_value(load(data), expected)
+        assert same_value(parsed(data), expected)
         assert is_valid_json(data) is True
 
 
@@ -61,7 +84,7 @@ def test_how_each_i_document_is_decided(name, document, outcome):
     if isinstance(outcome, str):
         assert refusal(document).startswith(outcome + " at line ")
     else:
-        assert same_value(load(document), outcome)
+        assert same_value(parsed(document), outcome)
         assert is_valid_json(document) is True
 
 
@@ -124,7 +147,7 @@ def test_subclasses_of_str_and_bytes_are_json_input():
 
 
 def test_the_built_objects_are_exact_builtins():
-    value = load('{"s": "x", "u": "\\u00e9\\ud83d\\ude00", "i": -5, "b": 18446744073709551616, '
+    value = parsed('{"s": "x", "u": "\\u00e9\\ud83d\\ude00", "i": -5, "b": 18446744073709551616, '
                  '"f": 1.5, "t": true, "n": null, "l": []}')
     assert value == {"s": "x", "u": "é😀", "i": -5, "b": 18446744073709551616, "f": 1.5, "t": True,
                      "n": None, "l": []}
@@ -133,10 +156,11 @@ def test_the_built_objects_are_exact_builtins():
 
 
 def test_repeated_keys_are_shared_and_the_later_entry_wins():
-    records = load('[{"name": 1, "name": 2, "é": 3}, {"name": 4, "é": 5}]')
-    assert records == [{"name": 2, "é": 3}, {"name": 4, "é": 5}]
-    first, second = (next(iter(r)) for r in records)
-    assert first is second  # one str object for the key in every record
+    document = '[{"name": 1, "name": 2, "é": 3}, {"name": 4, "é": 5}]'
+    for records in (parsed(document), builder_objects(document)):
+        assert records == [{"name": 2, "é": 3}, {"name": 4, "é": 5}]
+        first, second = (next(iter(r)) for r in records)
+        assert first is second  # one str object for the key in every record
     assert list(load('{"b": 1, "a": 2, "b": 3}').items()) == [("b", 3), ("a", 2)]
 
 
@@ -159,8 +183,8 @@ def test_non_ascii_and_escaped_texts_round_trip():
     texts = ["", "a" * 100, "é" * 70, "\u0000\u001f\"\\/", "\U0010ffff", "mixed é ☃ 😀 text"]
     for text in texts:
         for ensure_ascii in (True, False):
-            assert load(json.dumps(text, ensure_ascii=ensure_ascii)) == text
-            assert load(json.dumps({text: text}, ensure_ascii=ensure_ascii)) == {text: text}
+            assert parsed(json.dumps(text, ensure_ascii=ensure_ascii)) == text
+            assert parsed(json.dumps({text: text}, ensure_ascii=ensure_ascii)) == {text: text}
 
 
 class TestIntegersPastTheDigitLimit:
@@ -178,7 +202,7 @@ class TestIntegersPastTheDigitLimit:
 
     def test_up_to_the_limit_integers_are_exact(self, limit):
         for digits in ("9" * limit, "-" + "9" * limit):
-            assert load(f"[{digits}]") == [int(digits)] == json.loads(f"[{digits}]")
+            assert parsed(f"[{digits}]") == [int(digits)] == json.loads(f"[{digits}]")
             assert is_valid_json(f"[{digits}]") is True
 
     def test_past_the_limit_the_document_is_refused_like_json_loads_refuses_it(self, limit):
@@ -190,7 +214,7 @@ class TestIntegersPastTheDigitLimit:
     def test_without_a_limit_every_integer_is_exact(self, limit):
         sys.set_int_max_str_digits(0)
         digits = "7" * 5000
-        assert load(digits) == int(digits)
+        assert parsed(digits) == int(digits)
         assert is_valid_json(digits) is True
 
 
@@ -231,7 +255,7 @@ def write(value, ensure_ascii, spaced):
 def test_documents_parse_to_what_json_loads_builds(value, ensure_ascii, spaced, as_bytes):
     text = write(value, ensure_ascii, spaced)
     data = text.encode("utf-8") if as_bytes else text
-    assert same_value(load(data), json.loads(text))
+    assert same_value(parsed(data), json.loads(text))
     assert is_valid_json(data) is True
 
 
@@ -289,14 +313,14 @@ def test_edited_documents_get_the_verdict_json_loads_gives(value, changes):
     data = bytes(data)
     expected = json_verdict(data)
     try:
-        parsed = (load(data),)
+        ours = (parsed(data),)
     except ValidationError as error:
         assert error.code == "json_invalid"
-        parsed = None
-    assert is_valid_json(data) is (parsed is not None)
+        ours = None
+    assert is_valid_json(data) is (ours is not None)
     if expected is None:
-        assert parsed is None
-    elif parsed is None:
+        assert ours is None
+    elif ours is None:
         assert outside_the_shared_grammar(data.decode("utf-8"))
     else:
-        assert same_value(parsed[0], expected[0])
+        assert same_value(ours[0], expected[0])

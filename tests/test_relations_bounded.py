@@ -10,7 +10,7 @@ import textwrap
 
 import pytest
 
-SMALL_STACK = 256 * 1024
+from native_stack import SMALL_STACK
 
 HARNESS = """
 import threading

@@ -1,42 +1,39 @@
-"""The bounded text of an object, as refusals and renderings quote it. A
-tuple (or an instance of a tuple subclass) is one object to print, never a
-list of arguments to spread."""
+"""The bounded text of a value in errors: a tuple (or an instance of a tuple
+subclass) is one object to print, never a list of arguments to spread."""
 
 import typing
 
 import pytest
 
-from tarnwick import Validator
+from tarnwick import ValidationError, Validator
 
 
-def quoting_tuple(items):
-    """A tuple the frontend refuses with a quote: it poses as an Annotated
-    form, and its class as a marker of a constraint library."""
-    cls = type("Marker", (tuple,), {"__origin__": int, "__metadata__": ()})
-    cls.__module__ = "annotated_types"
-    return cls(items)
+class Marker(tuple):
+    """A tuple subclass the Annotated reader refuses with a quote: its class
+    poses as a marker of a constraint library."""
 
 
-def refusal_quotes(value):
-    """The refusal messages that start with a quote, over the ways the
-    frontend meets `value`: as a spec of its own and as Annotated metadata."""
-    quotes = []
-    for spec in (value, typing.Annotated[int, value]):
-        try:
-            Validator(spec)
-        except NotImplementedError as error:
-            message = str(error)
-            if not message.startswith("typing."):
-                quotes.append(message)
-    return quotes
+Marker.__module__ = "annotated_types"
 
 
 @pytest.mark.parametrize(
-    "items, text",
-    [((7,), "(7,)"), ((1, 2), "(1, 2)"), (((3,),), "((3,),)")],
+    "value, text",
+    [((7,), "(7,)"), ((1, 2), "(1, 2)"), (((3,),), "((3,),)"), (Marker((7,)), "(7,)")],
 )
-def test_a_quoted_tuple_prints_whole(items, text):
-    quotes = refusal_quotes(quoting_tuple(items))
-    assert quotes, "the frontend quoted the tuple nowhere"
-    for message in quotes:
-        assert message.startswith(text + " is "), message
+def test_a_tuple_value_prints_whole(value, text):
+    with pytest.raises(ValidationError) as caught:
+        Validator(int).validate(value)
+    assert caught.value.value == text
+    assert caught.value.message == f"expected int, got {text} [int_type]"
+
+
+def test_a_tuple_key_prints_whole_in_the_path():
+    with pytest.raises(ValidationError) as caught:
+        Validator(dict[tuple, int]).validate({(7,): "x"})
+    assert caught.value.path == ("(7,)",)
+
+
+def test_a_quoted_tuple_prints_whole_in_a_refusal():
+    with pytest.raises(NotImplementedError) as caught:
+        Validator(typing.Annotated[int, Marker((7,))])
+    assert str(caught.value).startswith("(7,) is a constraint this frontend does not check")

@@ -1,25 +1,25 @@
-"""JSON documents: 10,000 user records (about 1 MB of JSON bytes) checked
-against `list[{"id": int, "name": str, "email?": str, "tags": list[str],
-"score": float}]`.
+"""JSON documents: the walk workload's 10,000 records written as JSON bytes
+(about 1 MB), checked against `list[{"id": int, "name": str, "email?": str,
+"tags": list[str], "score": float}]`.
 
 - validate_json against msgspec decoding into the equivalent TypedDict (parse
-  and check fused) and against orjson parsing followed by `is_valid`;
+  and check in one pass) and against orjson parsing followed by `is_valid`;
 - is_valid_json, which builds no Python objects, against orjson parsing alone;
-- load, which returns the parsed records, against the same peers.
+- load, which returns the parsed records, against the same peers as
+  validate_json.
 """
 
 import json
-import random
 from typing import NotRequired, TypedDict
 
+import msgspec
+import orjson
 from _workload import Workload
 
 import tarnwick as t
 
-RECORDS = 10_000
 
-
-class User(TypedDict):
+class Person(TypedDict):
     id: int
     name: str
     email: NotRequired[str]
@@ -27,70 +27,28 @@ class User(TypedDict):
     score: float
 
 
-def make_records() -> list:
-    rng = random.Random(7)
-    words = ["admin", "staff", "beta", "ops", "billing", "eu", "us", "mobile"]
-    records = []
-    for i in range(RECORDS):
-        record = {
-            "id": i,
-            "name": f"User {i} {rng.choice(words).title()}",
-            "tags": rng.sample(words, rng.randint(0, 4)),
-            "score": round(rng.uniform(0, 100), 3),
-        }
-        if i % 3:
-            record["email"] = f"user{i}@example.org"
-        records.append(record)
-    return records
+PERSON_SPEC = {"id": int, "name": str, "email?": str, "tags": list[str], "score": float}
+people_value = [
+    {"id": i, "name": f"user{i}", "tags": ["a", "b", "c"], "score": i * 0.5}
+    | ({"email": f"user{i}@example.com"} if i % 3 else {})
+    for i in range(10_000)
+]
+DATA = json.dumps(people_value).encode()
+SIZE = f"{len(DATA) / 1e6:.2f} MB"
 
+people = t.Validator(list[PERSON_SPEC])
+decoder = msgspec.json.Decoder(list[Person])
+assert people.is_valid_json(DATA) and people.load(DATA) == people_value == decoder.decode(DATA)
 
-def write(value) -> str:
-    """JSON text of the records (their texts need no escapes)."""
-    if isinstance(value, dict):
-        return "{" + ", ".join(f'"{k}": {write(v)}' for k, v in value.items()) + "}"
-    if isinstance(value, list):
-        return "[" + ", ".join(write(v) for v in value) + "]"
-    if isinstance(value, str):
-        return f'"{value}"'
-    return repr(value)
-
-
-RECORDS_VALUE = make_records()
-DATA = write(RECORDS_VALUE).encode()
-VALIDATOR = t.Validator(list[{"id": int, "name": str, "email?": str, "tags": list[str], "score": float}])
-
-
-def _peers(with_check: bool) -> dict:
-    peers = {}
-    try:
-        import msgspec
-
-        decoder = msgspec.json.Decoder(list[User])
-        peers["msgspec decode(type=list[TypedDict])"] = lambda: decoder.decode(DATA)
-    except ImportError:
-        pass
-    try:
-        import orjson
-
-        if with_check:
-            peers["orjson.loads + is_valid"] = lambda: VALIDATOR.is_valid(orjson.loads(DATA))
-        else:
-            peers["orjson.loads"] = lambda: orjson.loads(DATA)
-    except ImportError:
-        pass
-    return peers
-
-
-def _orjson_only() -> dict:
-    return {name: fn for name, fn in _peers(False).items() if name.startswith("orjson")}
-
-
-assert VALIDATOR.is_valid_json(DATA) and VALIDATOR.load(DATA) == RECORDS_VALUE == json.loads(DATA)
+checking_peers = {
+    "msgspec decode(list[TD])": lambda: decoder.decode(DATA),
+    "orjson.loads + is_valid": lambda: people.is_valid(orjson.loads(DATA)),
+}
 
 WORKLOADS = [
-    Workload(f"validate_json, {len(DATA) // 1000} kB of records", lambda: VALIDATOR.validate_json(DATA),
-             _peers(True), per=RECORDS),
-    Workload(f"is_valid_json, {len(DATA) // 1000} kB of records", lambda: VALIDATOR.is_valid_json(DATA),
-             _orjson_only(), per=RECORDS),
-    Workload(f"load, {len(DATA) // 1000} kB of records", lambda: VALIDATOR.load(DATA), _peers(True), per=RECORDS),
+    Workload(f"validate_json, 10,000 records ({SIZE})", lambda: people.validate_json(DATA), checking_peers,
+             per=10_000),
+    Workload(f"is_valid_json, 10,000 records ({SIZE})", lambda: people.is_valid_json(DATA),
+             {"orjson.loads": lambda: orjson.loads(DATA)}, per=10_000),
+    Workload(f"load, 10,000 records ({SIZE})", lambda: people.load(DATA), checking_peers, per=10_000),
 ]

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ir/node.hpp"
+#include "ir/stack_scale.hpp"
 #include "relation/kinds.hpp"
 #include "relation/oracle.hpp"
 #include "relation/relation.hpp"
@@ -24,7 +25,7 @@ namespace tarnwick::relation {
 
 inline constexpr uint32_t kQueryBudget = 1'000'000;
 inline constexpr uint32_t kMaxNesting = 600;
-inline constexpr uintptr_t kMaxStackBytes = 96 * 1024;
+inline constexpr uintptr_t kMaxStackBytes = 96 * 1024 * ir::kStackScale;
 
 struct QueryState {
   uint32_t budget = kQueryBudget;

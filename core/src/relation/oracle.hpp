@@ -30,6 +30,12 @@ struct ClassDescription {
   uint32_t id = 0;
   std::vector<uint32_t> mro;  // the class itself first
   KindClass builtin = KindClass::Unknown;
+  bool builtin_type = false;  // the builtin type itself (int, str, ...), not a subclass of it
+  // Whether the class may be closed — an enumeration, whose instances are
+  // exactly its members, or bool. Set unless the Oracle knows the class is
+  // open; the descriptor stage never describes a closed class of a builtin
+  // kind as its whole kind.
+  bool closed = true;
 };
 
 struct ConstantDescription {

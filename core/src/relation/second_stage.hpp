@@ -1,7 +1,6 @@
 // The second stage of a relation query, run only when the structural stage
 // answers Undecided for the two roots: the descriptor stage translates both
-// sides into set descriptors and decides their difference. Until it is
-// connected, it answers Undecided, which keeps every query sound.
+// sides into set descriptors and decides their difference.
 #pragma once
 
 #include "relation/context.hpp"

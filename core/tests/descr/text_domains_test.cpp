@@ -47,34 +47,36 @@ TEST(TextLiterals, AcceptOneTextAndComplementEveryOther) {
 }
 
 TEST(TextLengths, CountCodePointsForStrAndBytesForBytes) {
-  TextRef at_least_2 = *length_automaton(TextKind::Str, 2, true);
+  TextRef at_least_2 = *length_automaton(TextKind::Str, 2, std::nullopt);
   EXPECT_TRUE(at_least_2->accepts("ab"));
   EXPECT_TRUE(at_least_2->accepts("\xC3\xA9!"));
   EXPECT_FALSE(at_least_2->accepts("\xC3\xA9"));  // one code point, two bytes
   EXPECT_FALSE(at_least_2->accepts("a\xFF"));     // not UTF-8
-  TextRef bytes_at_least_2 = *length_automaton(TextKind::Bytes, 2, true);
+  TextRef bytes_at_least_2 = *length_automaton(TextKind::Bytes, 2, std::nullopt);
   EXPECT_TRUE(bytes_at_least_2->accepts("\xC3\xA9"));
-  TextRef at_most_1 = *length_automaton(TextKind::Str, 1, false);
-  TextRef at_least_3 = *length_automaton(TextKind::Str, 3, true);
+  TextRef at_most_1 = *length_automaton(TextKind::Str, 0, 1);
+  TextRef at_least_3 = *length_automaton(TextKind::Str, 3, std::nullopt);
   EXPECT_FALSE(inhabited(*meet(at_most_1, at_least_3)));
   TextRef either = *join(at_most_1, at_least_3);
   for (auto [text, in] : {std::pair{"", true}, {"a", true}, {"ab", false}, {"abc", true}, {"abcdef", true}})
     EXPECT_EQ(either->accepts(text), in) << text;
-  EXPECT_FALSE(length_automaton(TextKind::Str, 100000, true).has_value());
+  EXPECT_FALSE(length_automaton(TextKind::Str, 100000, std::nullopt).has_value());
+  // A range is the meet of its two bounds.
+  EXPECT_TRUE(equal(*length_automaton(TextKind::Str, 2, 5),
+                    *meet(*length_automaton(TextKind::Str, 2, std::nullopt), *length_automaton(TextKind::Str, 0, 5))));
 }
 
 TEST(TextPatterns, AgreeWithTheirLanguagesAndReduceCanonically) {
   TextRef hex = pattern("[a-f0-9]{32}");
   EXPECT_TRUE(hex->accepts(std::string(32, 'a')));
   EXPECT_FALSE(hex->accepts(std::string(31, 'a')));
-  TextRef exactly_32 = *meet(*length_automaton(TextKind::Str, 32, true), *length_automaton(TextKind::Str, 32, false));
+  TextRef exactly_32 = *length_automaton(TextKind::Str, 32, 32);
   // The hex strings lie inside the strings of length 32.
   EXPECT_FALSE(inhabited(*meet(hex, complement(exactly_32))));
   EXPECT_TRUE(inhabited(*meet(exactly_32, complement(hex))));
   // Different spellings of one language reduce to the same table.
   EXPECT_TRUE(equal(pattern("a|b|ab*"), pattern("b|ab*")));
-  EXPECT_TRUE(equal(pattern("(?s-u:.)", TextKind::Bytes), *meet(*length_automaton(TextKind::Bytes, 1, true),
-                                                                 *length_automaton(TextKind::Bytes, 1, false))));
+  EXPECT_TRUE(equal(pattern("(?s-u:.)", TextKind::Bytes), *length_automaton(TextKind::Bytes, 1, 1)));
   EXPECT_FALSE(pattern_automaton("(ab", TextKind::Str).has_value());
   // Unicode mode for str: one code point matches '.'.
   EXPECT_TRUE(pattern(".")->accepts("\xC3\xA9"));

@@ -2,7 +2,6 @@
 // over a term (tie, substitution, sealing, renumbering, relocation, equality,
 // order, release) must finish there for any term the bounds admit.
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <functional>
 #include <variant>
@@ -13,27 +12,13 @@
 #include "ir/recursion.hpp"
 #include "ir/relocate.hpp"
 #include "ir/seal.hpp"
+#include "small_stack.hpp"
 
 namespace tarnwick::ir {
 namespace {
 using namespace testing;
 
-constexpr size_t kSmallStack = 256 * 1024;
-
-// Runs `body` to completion on a new thread with a 256 KiB stack.
-void on_small_stack(std::function<void()> body) {
-  pthread_attr_t attributes;
-  ASSERT_EQ(pthread_attr_init(&attributes), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attributes, kSmallStack), 0);
-  pthread_t thread;
-  auto run = [](void* argument) -> void* {
-    (*static_cast<std::function<void()>*>(argument))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attributes, run, &body), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attributes);
-}
+using tarnwick::test_support::on_small_stack;
 
 // `layers` levels of complement(intersection(int, node)) around `node`.
 Node wrapped(Node node, int layers) {

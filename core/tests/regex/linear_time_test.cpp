@@ -47,7 +47,11 @@ TEST(LinearTime, PathologicalPatternsFinishQuickly) {
     EXPECT_EQ(m.value().matches(c.text), test::outcome(c.expected));
     EXPECT_EQ(test::nfa_matches_whole(c.pattern, c.text), c.expected);
     auto elapsed = std::chrono::steady_clock::now() - start;
+#if !defined(__SANITIZE_ADDRESS__)  // instrumented code is several times slower
     EXPECT_LT(elapsed, std::chrono::seconds(5));
+#else
+    (void)elapsed;
+#endif
   }
 }
 

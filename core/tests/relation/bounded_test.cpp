@@ -2,30 +2,17 @@
 // deeper than a schema and its query operand together, or recursion that
 // unfolds without end, finish on a 256 KiB thread stack.
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <functional>
 
 #include "relation/inclusion.hpp"
+#include "small_stack.hpp"
 #include "terms.hpp"
 
 namespace tarnwick::relation::testing {
 namespace {
 
-// Runs `body` on a thread with a 256 KiB stack.
-void on_small_stack(std::function<void()> body) {
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  pthread_attr_setstacksize(&attributes, 256 * 1024);
-  pthread_t thread;
-  auto run = [](void* argument) -> void* {
-    (*static_cast<std::function<void()>*>(argument))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attributes, run, &body), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attributes);
-}
+using tarnwick::test_support::on_small_stack;
 
 // complement(intersection(int, complement(intersection(int, ...)))), `depth` levels.
 Node alternating(int depth, Node leaf) {

@@ -43,8 +43,9 @@ const Case kCases[] = {
      [](World&) { return union_of({tuple_of({Int(), Str()}), tuple_of({Str(), Str()})}); }, Relation::Subset},
     {"tuple outside alternatives", [](World&) { return tuple_of({Int(), Str()}); },
      [](World&) { return union_of({tuple_of({Int(), Int()}), tuple_of({Str(), Str()})}); }, Relation::NotSubset},
+    // The structural stage leaves this open; the descriptor stage proves it.
     {"alternation of sequence shapes", [](World&) { return tuple_tail({}, Int()); },
-     [](World&) { return union_of({tuple_of({}), tuple_tail({Int()}, Int())}); }, Relation::Undecided},
+     [](World&) { return union_of({tuple_of({}), tuple_tail({Int()}, Int())}); }, Relation::Subset},
     {"nan literal in nothing", [](World& w) { return lit(w.oracle.real(NAN)); }, [](World&) { return None(); },
      Relation::Subset},
     {"literal 1 in literal True", [](World& w) { return lit(w.oracle.integer(1)); },

@@ -60,11 +60,4 @@ std::nullopt_t refuse_quoting(PyObject* quoted, std::string_view text) {
   return refuse_quoting({}, quoted, text);
 }
 
-std::nullopt_t refuse_not_supported_yet(PyObject* spec, std::string_view forms) {
-  std::string text = " is not supported yet: ";
-  text += forms;
-  text += " land in a later release";
-  return refuse_quoting(spec, text);
-}
-
 }  // namespace tarnwick::frontend

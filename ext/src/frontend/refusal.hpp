@@ -27,10 +27,6 @@ std::nullopt_t refuse_quoting(std::string_view before, PyObject* quoted, std::st
 std::nullopt_t raise_quoting(PyObject* exception_type, std::string_view before, PyObject* quoted,
                              std::string_view after);
 
-// NotImplementedError for a form whose reading is not built yet, naming the
-// forms (plural, e.g. "record literals") that are still to come.
-std::nullopt_t refuse_not_supported_yet(PyObject* spec, std::string_view forms);
-
 // The texts that follow the quoted spec in refusals shared by several forms.
 inline constexpr std::string_view kForwardReference =
     " is a forward reference, and a schema is built from the types themselves: resolve the "

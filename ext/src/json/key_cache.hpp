@@ -52,8 +52,11 @@ class KeyCache {
     return key;
   }
 
-  // A new ASCII `str` holding a copy of `text`.
+  // An ASCII `str` holding a copy of `text` (a new reference). A text of one
+  // character is the interpreter's shared string for it, as `str` itself
+  // makes it, so short codes and flags allocate nothing.
   static PyObject* make_ascii(std::string_view text) {
+    if (text.size() == 1) return PyUnicode_FromOrdinal(static_cast<unsigned char>(text[0]));
     PyObject* string = PyUnicode_New(static_cast<Py_ssize_t>(text.size()), 127);
     if (string && !text.empty()) std::memcpy(PyUnicode_DATA(string), text.data(), text.size());
     return string;

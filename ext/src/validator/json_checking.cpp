@@ -1,57 +1,31 @@
 // validate_json, load and is_valid_json: membership of a JSON document.
-// `is_valid_json` parses into the native tree and runs the walk on its nodes
+//
+// All three first parse into the native tree and run the walk on its nodes
 // in Decide mode, building Python objects only for the leaves a check hands
-// to the interpreter. `load` parses into Python objects (no intermediate
-// tree) and runs the walk on them exactly as `validate` does. `validate_json`
-// returns nothing, so it decides a member as `is_valid_json` does and makes
-// Python objects only to explain a non-member, as `load` would.
+// to the interpreter; the two routes reach the same decision for every
+// document, so this is the answer. For a member, `is_valid_json` and
+// `validate_json` are done, and `load` converts the tree into the objects it
+// returns: deciding first costs less than checking objects afterwards, and a
+// tree converts faster than text parses. Only input that is not a member
+// takes the other route: the Python builder makes the objects straight from
+// the text and the walk explains them exactly as `validate` would, or the
+// input is refused with TypeError or the "json_invalid" error.
 #include "validator/json_checking.hpp"
-
-#include <cstring>
 
 #include "check/walk/run.hpp"
 #include "json/json_input.hpp"
 #include "json/load.hpp"
 #include "json/native_document.hpp"
+#include "json/to_python.hpp"
 #include "json/walk/json_node.hpp"
 #include "py/no_exceptions.hpp"
 #include "py/owned.hpp"
 #include "validator/checking.hpp"
+#include "validator/checking_arguments.hpp"
 #include "validator/validator.hpp"
 
 namespace tarnwick::validator {
 namespace {
-
-// `fail_fast`: a bool, or a NumPy boolean scalar through its truth value.
-int read_fail_fast(PyObject* argument, const char* method) {
-  if (PyBool_Check(argument)) return argument == Py_True;
-  const char* type_name = Py_TYPE(argument)->tp_name;
-  if (std::strcmp(type_name, "numpy.bool_") == 0 || std::strcmp(type_name, "numpy.bool") == 0)
-    return PyObject_IsTrue(argument);
-  PyErr_Format(PyExc_TypeError, "%s() argument 'fail_fast' must be bool, not %.200s", method, type_name);
-  return -1;
-}
-
-// Binds (data, /, *, fail_fast=False); returns fail_fast, or -1 with a TypeError.
-int bind_data(const char* method, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  if (nargs != 1) {
-    if (nargs == 0) PyErr_Format(PyExc_TypeError, "%s() missing required argument 'data' (pos 1)", method);
-    else PyErr_Format(PyExc_TypeError, "%s() takes exactly 1 positional argument (%zd given)", method, nargs);
-    return -1;
-  }
-  int fail_fast = 0;
-  const Py_ssize_t keywords = kwnames ? PyTuple_GET_SIZE(kwnames) : 0;
-  for (Py_ssize_t i = 0; i < keywords; ++i) {
-    PyObject* name = PyTuple_GET_ITEM(kwnames, i);
-    if (PyUnicode_CompareWithASCIIString(name, "fail_fast") != 0) {
-      PyErr_Format(PyExc_TypeError, "%s() got an unexpected keyword argument '%U'", method, name);
-      return -1;
-    }
-    fail_fast = read_fail_fast(args[nargs + i], method);
-    if (fail_fast < 0) return -1;
-  }
-  return fail_fast;
-}
 
 // The parsed and checked document: a new reference, or null with an error set.
 PyObject* load_checked(PyObject* self, PyObject* data, bool fail_fast) {
@@ -60,32 +34,40 @@ PyObject* load_checked(PyObject* self, PyObject* data, bool fail_fast) {
   return value.release();
 }
 
-// 1 a member, 0 not (including input that is not a document), -1 with a
-// fatal exception set.
-int json_member(PyObject* self, PyObject* data) {
-  const json::JsonInput input = json::read_json_input(data);
-  if (input.status == json::JsonInput::Status::kError) return -1;
-  if (input.status != json::JsonInput::Status::kBytes) return 0;
-  const json::NativeDocument parsed = json::parse_to_native(input.bytes);
-  if (parsed.failed) return -1;
-  if (!parsed.document) return 0;
+// A document read and parsed into the native tree, and the walk's answer on
+// it: `member` is 1 a member, 0 not (also for input that is not a document),
+// -1 with a fatal exception set.
+struct NativeVerdict {
+  json::JsonInput input;  // keeps the bytes the tree's texts point into
+  json::NativeDocument parsed;
+  int member = 0;
+};
+
+NativeVerdict decide_natively(PyObject* self, PyObject* data) {
+  NativeVerdict verdict;
+  verdict.input = json::read_json_input(data);
+  if (verdict.input.status == json::JsonInput::Status::kError) verdict.member = -1;
+  if (verdict.input.status != json::JsonInput::Status::kBytes) return verdict;
+  verdict.parsed = json::parse_to_native(verdict.input.bytes);
+  if (verdict.parsed.failed) verdict.member = -1;
+  if (!verdict.parsed.document) return verdict;
   const check::Precompute* precompute = precompute_of(self);
-  if (!precompute) return -1;
-  return check::run_walk(schema_of(self), precompute, json::JsonNode{&parsed.document->root()},
-                         check::WalkMode::Decide)
-      .member;
+  if (!precompute) {
+    verdict.member = -1;
+    return verdict;
+  }
+  verdict.member = check::run_walk(schema_of(self), precompute, json::JsonNode{&verdict.parsed.document->root()},
+                                   check::WalkMode::Decide)
+                       .member;
+  return verdict;
 }
 
-// A member is decided on the native tree, with no Python objects at all (the
-// two routes reach the same decision for every document); only input that is
-// not a member is parsed into objects, whose walk explains it, or which
-// raise the TypeError or the "json_invalid" error.
 PyObject* validate_json(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  const int fail_fast = bind_data("validate_json", args, nargs, kwnames);
+  const int fail_fast = bind_value_and_fail_fast("validate_json", "data", args, nargs, kwnames);
   if (fail_fast < 0) return nullptr;
   return py::no_exceptions(
       [&]() -> PyObject* {
-        const int member = json_member(self, args[0]);
+        const int member = decide_natively(self, args[0]).member;
         if (member < 0) return nullptr;
         if (member == 0) {
           py::Owned value = py::Owned::steal(load_checked(self, args[0], fail_fast == 1));
@@ -97,16 +79,22 @@ PyObject* validate_json(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
 }
 
 PyObject* load(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  const int fail_fast = bind_data("load", args, nargs, kwnames);
+  const int fail_fast = bind_value_and_fail_fast("load", "data", args, nargs, kwnames);
   if (fail_fast < 0) return nullptr;
-  return py::no_exceptions([&] { return load_checked(self, args[0], fail_fast == 1); },
-                           static_cast<PyObject*>(nullptr));
+  return py::no_exceptions(
+      [&]() -> PyObject* {
+        const NativeVerdict verdict = decide_natively(self, args[0]);
+        if (verdict.member < 0) return nullptr;
+        if (verdict.member == 1) return json::to_python(verdict.parsed.document->root());
+        return load_checked(self, args[0], fail_fast == 1);
+      },
+      static_cast<PyObject*>(nullptr));
 }
 
 PyObject* is_valid_json(PyObject* self, PyObject* data) {
   return py::no_exceptions(
       [&]() -> PyObject* {
-        const int member = json_member(self, data);
+        const int member = decide_natively(self, data).member;
         if (member < 0) return nullptr;
         return Py_NewRef(member ? Py_True : Py_False);
       },

@@ -72,4 +72,6 @@ class IntSet {
   std::vector<IntervalList> residues_;  // one list per residue
 };
 
+bool equal(const IntSet& a, const IntSet& b);
+
 }  // namespace tarnwick::descr

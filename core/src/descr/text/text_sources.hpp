@@ -19,14 +19,23 @@ namespace tarnwick::descr {
 enum class TextKind : uint8_t { Str, Bytes };
 
 const TextRef& text_universe(TextKind kind);
+// The str values that have a UTF-8 form: the str universe without the
+// encodings of surrogate code points (the only texts a pattern can match).
+const TextRef& encodable_text_universe();
 // The one text whose encoding is `bytes`.
 TextRef literal_automaton(std::string_view bytes);
-// Texts of at least (`at_least`) or at most `n` characters; fails when the
-// automaton would pass the pattern state cap.
-std::optional<TextRef> length_automaton(TextKind kind, uint64_t n, bool at_least);
+// Texts of at least `at_least` and, when given, at most `at_most`
+// characters; fails when the automaton would pass the pattern state cap.
+std::optional<TextRef> length_automaton(TextKind kind, uint64_t at_least, std::optional<uint64_t> at_most);
 // The texts a pattern matches from their first byte to their last, through
 // the regular-expression engine's DFA; Unicode mode for str. Fails on any
 // engine failure and past 4096 states.
+//
+// Both keep a small per-thread cache: a pattern or a bound met again reuses
+// the immutable automaton instead of rebuilding it.
+//
+// Both are kept in a small per-thread cache: a relation asked again (or a
+// pattern met again) reuses the immutable automaton instead of rebuilding it.
 std::optional<TextRef> pattern_automaton(std::string_view pattern, TextKind kind);
 
 }  // namespace tarnwick::descr

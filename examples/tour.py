@@ -58,6 +58,20 @@ def check_json() -> None:
             print(f"\npeople.validate_json({broken!r}):\n{error}")
 
 
+def relations() -> None:
+    tree = t.recursive(lambda node: t.union(int, list[node]))
+    numbers = t.recursive(lambda node: t.union(int, float, list[node]))
+    print("bool is a subtype of int:", t.Validator(bool).is_subtype_of(int))
+    print("int relation to bool:", t.Validator(int).relation_to(bool))
+    print("tree of ints relation to tree of numbers:", tree.relation_to(numbers))
+    print("tuple[int, str] in tuple[int] | tuple[int, str]:",
+          t.Validator(tuple[int, str]).is_subtype_of(tuple[int] | tuple[int, str]))
+    print("int | bool is equivalent to int:", t.Validator(int | bool).is_equivalent(int))
+    print("intersection(int, str) is empty:", t.intersection(int, str).is_empty())
+    print('{"a": nothing} is empty:', t.Validator({"a": t.nothing}).is_empty())
+    print('{"a": int}.open() admits {"a": 1, "b": 2}:', t.Validator({"a": int}).open().is_valid({"a": 1, "b": 2}))
+
+
 def main() -> None:
     show("Validator(int | None)", t.Validator(int | None))
     show("Validator(typing.Any)", t.Validator(typing.Any))
@@ -75,6 +89,8 @@ def main() -> None:
     check_values()
     print()
     check_json()
+    print()
+    relations()
 
 
 if __name__ == "__main__":

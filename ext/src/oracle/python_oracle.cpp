@@ -95,16 +95,15 @@ PyObject* PythonOracle::nominal_class(ir::PoolIndex index) {
 }
 
 uint32_t PythonOracle::class_id(PyObject* cls) {
-  class_ids_busy_ = true;  // no interpreter call inside this window
+  // No interpreter call happens while the map is read or updated, so user
+  // code can never re-enter it half-updated.
   auto [entry, inserted] = class_ids_.try_emplace(cls, uint32_t(0));
   if (inserted) {
     size_t count = class_ids_.size() - 1;
     entry->second = count > UINT32_MAX ? UINT32_MAX : uint32_t(count);
     held_classes_.push_back(py::Owned::borrow(cls));
   }
-  uint32_t id = entry->second;
-  class_ids_busy_ = false;
-  return id;
+  return entry->second;
 }
 
 ConstantDescription PythonOracle::describe_constant(ir::PoolIndex index) {

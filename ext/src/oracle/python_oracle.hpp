@@ -52,7 +52,6 @@ class PythonOracle final : public relation::Oracle {
   // Classes met by describe_class, numbered in the order first met.
   std::unordered_map<PyObject*, uint32_t> class_ids_;
   std::vector<py::Owned> held_classes_;
-  bool class_ids_busy_ = false;
 };
 
 }  // namespace tarnwick::oracle

@@ -10,7 +10,7 @@
 namespace tarnwick::ir {
 
 #if defined(__SANITIZE_ADDRESS__)
-inline constexpr std::size_t kStackScale = 4;
+inline constexpr std::size_t kStackScale = 8;
 #else
 inline constexpr std::size_t kStackScale = 1;
 #endif

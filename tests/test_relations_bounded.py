@@ -4,32 +4,9 @@ its budget on a thread with a 256 KiB stack, and a spent budget answers
 "undecided". Each case runs in a child interpreter, so a stack overflow is a
 failed test instead of a crashed test run."""
 
-import subprocess
-import sys
-import textwrap
-
 import pytest
 
-from native_stack import SMALL_STACK
-
-HARNESS = """
-import threading
-from typing import Literal
-import tarnwick
-from tarnwick import Validator, complement, intersection, nothing, recursive, union
-
-{body}
-
-outcome = []
-def run():
-    main()
-    outcome.append("done")
-threading.stack_size({stack})
-thread = threading.Thread(target=run)
-thread.start()
-thread.join()
-print(outcome[0] if outcome else "main raised")
-"""
+from native_stack import finishes_on_a_small_stack
 
 CASES = {
     # 127 definitions, each a 124-level body naming the previous one.
@@ -107,7 +84,4 @@ def main():
 
 @pytest.mark.parametrize("name", sorted(CASES))
 def test_finishes_on_a_small_stack(name):
-    script = HARNESS.format(body=textwrap.dedent(CASES[name]), stack=SMALL_STACK)
-    completed = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=300)
-    assert completed.returncode == 0, completed.stderr[-2000:]
-    assert completed.stdout.strip() == "done", completed.stderr[-2000:]
+    finishes_on_a_small_stack(CASES[name])

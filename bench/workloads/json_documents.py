@@ -10,29 +10,14 @@
 """
 
 import json
-from typing import NotRequired, TypedDict
 
 import msgspec
 import orjson
 from _workload import Workload
+from walk import PERSON_SPEC, Person, people_value
 
 import tarnwick as t
 
-
-class Person(TypedDict):
-    id: int
-    name: str
-    email: NotRequired[str]
-    tags: list[str]
-    score: float
-
-
-PERSON_SPEC = {"id": int, "name": str, "email?": str, "tags": list[str], "score": float}
-people_value = [
-    {"id": i, "name": f"user{i}", "tags": ["a", "b", "c"], "score": i * 0.5}
-    | ({"email": f"user{i}@example.com"} if i % 3 else {})
-    for i in range(10_000)
-]
 DATA = json.dumps(people_value).encode()
 SIZE = f"{len(DATA) / 1e6:.2f} MB"
 

@@ -8,6 +8,7 @@
 #include "regex/parser.hpp"
 #include "regex/range_set.hpp"
 #include "regex/unicode/properties.hpp"
+#include "regex/utf8.hpp"
 
 namespace tarnwick::schema_export {
 namespace {
@@ -26,24 +27,6 @@ bool plain_ascii(char32_t c) {
   for (char safe : std::string_view("_ ,:;=@%'\"<>!#`/"))
     if (c == static_cast<unsigned char>(safe)) return true;
   return false;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 // The ranges of `set` without the surrogate block.
@@ -182,7 +165,7 @@ std::string ecma_literal(char32_t c) {
     std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
     out += escaped;
   } else {
-    append_utf8(out, c);  // no escape means an astral code point to both ECMA-262 and `re`
+    regex::utf8::encode(c, out);  // no escape means an astral code point to both ECMA-262 and `re`
   }
   return out;
 }

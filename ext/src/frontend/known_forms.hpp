@@ -1,4 +1,4 @@
-// Known forms: the spec types whose reading `build_node` can decide without
+// Known forms: the types of specs whose reading `build_node` can decide without
 // asking the interpreter the questions of the general order of recognition.
 // A constant of an exact builtin scalar type (str, int, float, bytes, bool)
 // is a literal; a builtin generic alias over a builtin container

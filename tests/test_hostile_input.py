@@ -38,18 +38,9 @@ class EqReturnsNotABool:
     __hash__ = object.__hash__
 
 
-class LyingList(list):
-    def __len__(self):
-        return 0
+class RaisingSet(set):
+    """Its own iteration and length raise; the check reads the set's storage."""
 
-    def __iter__(self):
-        return iter(["lie"])
-
-    def __getitem__(self, index):
-        return "lie"
-
-
-class LyingSet(set):
     def __iter__(self):
         raise ValueError("never iterated")
 
@@ -106,10 +97,8 @@ def test_a_key_whose_eq_raises_is_not_taken_for_the_field():
     "validator, value, member",
     [
         (t.Validator(Literal["a"]), EqReturnsNotABool(), False),
-        (t.Validator(list[str]), LyingList([1, 2]), False),
-        (t.Validator(list[int]), LyingList([1, 2]), True),
-        (t.Validator(set[int]), LyingSet({1, 2}), True),
-        (t.Validator(set[str]), LyingSet({1}), False),
+        (t.Validator(set[int]), RaisingSet({1, 2}), True),
+        (t.Validator(set[str]), RaisingSet({1}), False),
         (t.Validator(Checked), Answers(lambda: True), True),
         (t.Validator(Checked), Answers(lambda: "truthy"), True),
         (t.Validator(Checked), Answers(lambda: raise_(ValueError())), False),

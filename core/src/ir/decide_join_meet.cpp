@@ -80,8 +80,9 @@ bool shapes_disjoint(const Node& a, const Node& b) {
   for (auto [u, other] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
     if (u->kind() != NodeKind::Union) continue;
     auto members = u->members();
+    const Node& rest = *other;  // clang 14, which builds the fuzz targets, cannot capture a structured binding
     return !members.empty() &&
-           std::all_of(members.begin(), members.end(), [&](const Node& m) { return shapes_disjoint(m, *other); });
+           std::all_of(members.begin(), members.end(), [&](const Node& m) { return shapes_disjoint(m, rest); });
   }
   std::optional<int> g = value_class(a), h = value_class(b);
   if ((requires_an_item(a) || requires_an_item(b)) && g && h && *g == *h) {

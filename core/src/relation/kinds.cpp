@@ -1,6 +1,9 @@
 // Region masks, kind classes and literal sets.
 #include "relation/kinds.hpp"
 
+#include <algorithm>
+#include <functional>
+
 namespace tarnwick::relation {
 
 using ir::Node;
@@ -66,21 +69,6 @@ bool requires_nonempty(const Node& node) {
   return false;
 }
 
-bool literal_set(const Node& node, std::vector<ir::PoolIndex>& indices) {
-  indices.clear();
-  if (node.kind() == NodeKind::Literal) {
-    indices.push_back(node.index());
-    return true;
-  }
-  if (node.kind() != NodeKind::Union) return false;
-  for (const Node& member : node.members()) {
-    if (member.kind() != NodeKind::Literal) return false;
-    if (!indices.empty() && member.index() <= indices.back()) return false;
-    indices.push_back(member.index());
-  }
-  return true;
-}
-
 bool literal_list(const Node& node, std::vector<ir::PoolIndex>& indices) {
   indices.clear();
   if (node.kind() == NodeKind::Literal) {
@@ -93,6 +81,11 @@ bool literal_list(const Node& node, std::vector<ir::PoolIndex>& indices) {
     indices.push_back(member.index());
   }
   return true;
+}
+
+bool literal_set(const Node& node, std::vector<ir::PoolIndex>& indices) {
+  return literal_list(node, indices) &&
+         std::adjacent_find(indices.begin(), indices.end(), std::greater_equal<>()) == indices.end();
 }
 
 }  // namespace tarnwick::relation

@@ -1,7 +1,11 @@
 """What importing the package publishes: names, order, limits, constants."""
 
+import os
 import subprocess
 import sys
+import sysconfig
+
+import pytest
 
 import tarnwick
 from tarnwick import _tarnwick
@@ -49,6 +53,17 @@ def test_module_docstring_and_combinator_binding():
     assert _tarnwick.complement.__text_signature__ == "(schema, /)"
     assert _tarnwick.recursive.__text_signature__ == "(builder, /)"
     assert _tarnwick.union.__doc__.startswith("The union of the given schemas")
+
+
+@pytest.mark.skipif(not sysconfig.get_config_var("Py_GIL_DISABLED"), reason="needs a free-threaded interpreter")
+def test_importing_the_package_leaves_the_gil_disabled():
+    # A module that does not declare itself free-threading-ready re-enables
+    # the GIL on import, with a RuntimeWarning (an error here).
+    env = {name: value for name, value in os.environ.items() if name != "PYTHON_GIL"}
+    script = "import sys, tarnwick; print(sys._is_gil_enabled())"
+    done = subprocess.run([sys.executable, "-W", "error::RuntimeWarning", "-c", script],
+                          env=env, capture_output=True, text=True, timeout=60)
+    assert (done.returncode, done.stdout.strip()) == (0, "False"), done.stderr
 
 
 def test_error_hooks_module_is_registered():

@@ -3,6 +3,7 @@
 
 #include "frontend/generics/dispatch.hpp"
 #include "py/owned.hpp"
+#include "py/shared_containers.hpp"
 
 namespace tarnwick::frontend {
 namespace {
@@ -40,13 +41,9 @@ bool read_slots(PyObject* spec, const TypingNames& names, py::Owned& origin, py:
 
 // `dict[key]` as a strong reference, or null (an error left set).
 py::Owned dict_item(PyObject* dict, PyObject* key) {
-#if PY_VERSION_HEX >= 0x030D0000
-  PyObject* value = nullptr;
-  PyDict_GetItemRef(dict, key, &value);
-  return py::Owned::steal(value);
-#else
-  return py::Owned::borrow(PyDict_GetItemWithError(dict, key));
-#endif
+  py::Owned value;
+  py::dict_get_ref(dict, key, value);
+  return value;
 }
 
 // `__origin__` and `__args__` from the instance dict of one of typing's

@@ -19,9 +19,16 @@ constexpr std::size_t kAlwaysConvertedDigits = 640;
 
 // `sys.get_int_max_str_digits()` (0: no limit), or -1 with an exception set.
 long long int_digit_limit() {
-  PyObject* getter = PySys_GetObject("get_int_max_str_digits");  // borrowed
-  if (!getter) return 0;
-  py::Owned limit = py::Owned::steal(PyObject_CallNoArgs(getter));
+  // Strong references all the way: another thread may replace the attribute.
+  py::Owned sys = py::Owned::steal(PyImport_ImportModule("sys"));
+  if (!sys) return -1;
+  py::Owned getter = py::Owned::steal(PyObject_GetAttrString(sys.get(), "get_int_max_str_digits"));
+  if (!getter) {
+    if (!PyErr_ExceptionMatches(PyExc_AttributeError)) return -1;
+    PyErr_Clear();
+    return 0;
+  }
+  py::Owned limit = py::Owned::steal(PyObject_CallNoArgs(getter.get()));
   if (!limit) return -1;
   return PyLong_AsLongLong(limit.get());
 }

@@ -16,13 +16,16 @@ constexpr const char* kModuleDoc =
     "The `tarnwick._tarnwick` extension module.\n\n"
     "The module declares itself free-threading-ready, so a free-threaded\n"
     "interpreter keeps the global interpreter lock disabled on import instead of\n"
-    "re-enabling it. This is sound because every shared surface is immutable or\n"
-    "internally synchronised: a `Validator` is frozen, its schema, constants pool\n"
-    "and definitions never change after construction, and its only lazy state is\n"
-    "a once-initialised cell holding precompute whose Python objects are interned\n"
-    "`str` keys (immutable, shared, and reachable through `__traverse__`), whose\n"
-    "initialisation is serialised; and the validation walk keeps its recursion\n"
-    "guard in a per-call local, so no two threads share mutable walk state.";
+    "re-enabling it. Nothing in it relies on that lock: a `Validator` is frozen\n"
+    "once built; its lazy precompute and the process-wide cells (types, typing\n"
+    "names, the repr instance) are initialised once under a lock; the marker\n"
+    "table is a dict, with a dict's own lock; the regular-expression caches\n"
+    "shared by threads have their own locks;\n"
+    "every other cache and the walk's state are per thread or per call; and the\n"
+    "lists and dicts a check reads are read under their own lock or through\n"
+    "calls that return strong references, so another thread changing them gives\n"
+    "an answer for one of the states they pass through, or the report that the\n"
+    "value changed while it was checked.";
 
 #ifdef Py_mod_abi
 PyABIInfo_VAR(abi_info);

@@ -27,7 +27,8 @@
 //   std::optional<Items> items_of(const V&, bool is_tuple)
 //       the items of a list (tuple) value, or nothing for any other value.
 //       Items has size(), unchanged() (the length read once still holds),
-//       item(i) returning a holder whose value() is a V, and
+//       item(i) returning a holder whose value() is a V (nothing once the
+//       length has changed), and
 //       all_have_kind(kind), the tight loop of a scalar tail.
 //   bool check_set(WalkContext&, const ir::Node&, const V&)
 //   bool check_dict(WalkContext&, const ir::Node&, const V&)

@@ -4,6 +4,7 @@
 
 #include "py/once_cell.hpp"
 #include "py/owned.hpp"
+#include "py/shared_containers.hpp"
 
 namespace tarnwick::frontend {
 namespace {
@@ -75,14 +76,8 @@ bool marker_class_of(PyObject* item, MarkerClass& entry) {
   MarkerNames* names = cell.get(load);
   if (!names) return false;
   PyObject* cls = reinterpret_cast<PyObject*>(Py_TYPE(item));
-#if PY_VERSION_HEX >= 0x030D0000
-  PyObject* raw = nullptr;
-  if (PyDict_GetItemRef(names->table, cls, &raw) < 0) return false;
-  py::Owned known = py::Owned::steal(raw);
-#else
-  py::Owned known = py::Owned::borrow(PyDict_GetItemWithError(names->table, cls));
-  if (!known && PyErr_Occurred()) return false;
-#endif
+  py::Owned known;
+  if (py::dict_get_ref(names->table, cls, known) < 0) return false;
   if (known) {
     entry = MarkerClass(uint32_t(PyLong_AsUnsignedLong(known.get())));
     return true;
@@ -105,10 +100,10 @@ int MarkerClass::read(PyObject* item, MarkerAttribute attribute, PyObject** valu
   py::Owned dict = py::Owned::steal(PyObject_GetAttr(item, names->dict_name));
   if (!dict) return -1;
   if (!PyDict_Check(dict.get())) return 0;
-  PyObject* found = PyDict_GetItemWithError(dict.get(), name);
-  if (!found) return PyErr_Occurred() ? -1 : 0;
-  *value = Py_NewRef(found);
-  return 1;
+  py::Owned found;
+  int present = py::dict_get_ref(dict.get(), name, found);
+  *value = found.release();
+  return present;
 }
 
 }  // namespace tarnwick::frontend

@@ -2,9 +2,12 @@
 // `typing.get_type_hints`.
 #include "frontend/records/class_annotations.hpp"
 
+#include <cstring>
+
 #include "frontend/typing_names.hpp"
 #include "py/once_cell.hpp"
 #include "py/owned.hpp"
+#include "py/shared_containers.hpp"
 
 namespace tarnwick::frontend {
 namespace {
@@ -94,13 +97,24 @@ PyObject* own_annotations(PyObject* klass, const AnnotationReaders& readers) {
   py::Owned namespace_dict = py::Owned::borrow(reinterpret_cast<PyTypeObject*>(klass)->tp_dict);
 #endif
   if (!namespace_dict) Py_RETURN_NONE;
-  PyObject* own = PyDict_GetItemWithError(namespace_dict.get(), readers.annotations_name);
-  if (!own) {
-    if (PyErr_Occurred()) return nullptr;
-    Py_RETURN_NONE;
-  }
-  if (Py_IS_TYPE(own, &PyGetSetDescr_Type)) Py_RETURN_NONE;
-  return Py_NewRef(own);
+  py::Owned own;
+  int found = py::dict_get_ref(namespace_dict.get(), readers.annotations_name, own);
+  if (found < 0) return nullptr;
+  if (!found || Py_IS_TYPE(own.get(), &PyGetSetDescr_Type)) Py_RETURN_NONE;
+  return own.release();
+}
+
+// A class's method resolution order as a strong reference, or null. On a
+// free-threaded build it is read through `type.__mro__`'s own getter, which
+// holds the type lock: another thread assigning `__bases__` replaces it.
+py::Owned type_mro(PyObject* cls) {
+#ifdef Py_GIL_DISABLED
+  for (PyGetSetDef* getter = PyType_Type.tp_getset; getter->name; ++getter)
+    if (std::strcmp(getter->name, "__mro__") == 0) return py::Owned::steal(getter->get(cls, getter->closure));
+  return py::Owned();
+#else
+  return py::Owned::borrow(reinterpret_cast<PyTypeObject*>(cls)->tp_mro);
+#endif
 }
 
 // Merges one class's own annotations into `result`; false when the direct
@@ -135,11 +149,10 @@ bool merge_directly(PyObject* cls, PyObject* result, const TypingNames& names,
   Py_XDECREF(skip);
   if (truth < 0) return false;
   if (truth) return true;
-  PyObject* mro = PyType_Check(cls) ? reinterpret_cast<PyTypeObject*>(cls)->tp_mro : nullptr;
-  if (!mro || !PyTuple_Check(mro)) return false;
-  py::Owned held = py::Owned::borrow(mro);
-  for (Py_ssize_t i = PyTuple_GET_SIZE(mro); i-- > 0;)
-    if (!merge_class(PyTuple_GET_ITEM(mro, i), result, names, readers)) return false;
+  py::Owned mro = PyType_Check(cls) ? type_mro(cls) : py::Owned();
+  if (!mro || !PyTuple_Check(mro.get())) return false;
+  for (Py_ssize_t i = PyTuple_GET_SIZE(mro.get()); i-- > 0;)
+    if (!merge_class(PyTuple_GET_ITEM(mro.get(), i), result, names, readers)) return false;
   return true;
 }
 

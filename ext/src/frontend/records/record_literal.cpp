@@ -15,6 +15,7 @@
 #include "frontend/refusal.hpp"
 #include "ir/constructors.hpp"
 #include "py/owned.hpp"
+#include "py/shared_containers.hpp"
 
 namespace tarnwick::frontend {
 namespace {
@@ -24,26 +25,6 @@ struct RecordParts {
   std::vector<ir::Clause> clauses;
   bool has_optional_key = false;
 };
-
-// The next pair of the dict as strong references, so that reading a value
-// (which may run user code) cannot free the key or value being read.
-bool next_pair(PyObject* literal, Py_ssize_t& position, py::Owned& key, py::Owned& value) {
-  PyObject* borrowed_key = nullptr;
-  PyObject* borrowed_value = nullptr;
-  bool found;
-#ifdef Py_GIL_DISABLED
-  Py_BEGIN_CRITICAL_SECTION(literal);
-#endif
-  found = PyDict_Next(literal, &position, &borrowed_key, &borrowed_value);
-  if (found) {
-    key = py::Owned::borrow(borrowed_key);
-    value = py::Owned::borrow(borrowed_value);
-  }
-#ifdef Py_GIL_DISABLED
-  Py_END_CRITICAL_SECTION();
-#endif
-  return found;
-}
 
 bool read_field(PyObject* key, PyObject* value, BuildContext& context, RecordParts& parts) {
   std::optional<std::string_view> text = field_name_text(key);
@@ -99,7 +80,7 @@ std::optional<ir::Node> read_record_literal(PyObject* literal, BuildContext& con
   Py_ssize_t position = 0;
   py::Owned key;
   py::Owned value;
-  while (next_pair(literal, position, key, value)) {
+  while (py::dict_next_ref(literal, position, key, value)) {
     bool read = PyUnicode_Check(key.get()) ? read_field(key.get(), value.get(), context, parts)
                                            : read_clause(key.get(), value.get(), context, parts);
     if (!read) return std::nullopt;

@@ -79,7 +79,7 @@ class JsonItems {
 
   std::size_t size() const noexcept { return items_.size(); }
   bool unchanged() const noexcept { return true; }  // a parsed document never changes
-  Item item(std::size_t i) const noexcept { return Item(&items_[i]); }
+  std::optional<Item> item(std::size_t i) const noexcept { return Item(&items_[i]); }
   bool all_have_kind(ir::NodeKind kind) const noexcept {
     for (const JsonValue& item : items_)
       if (!JsonNode{&item}.has_kind(kind)) return false;

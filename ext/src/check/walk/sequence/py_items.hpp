@@ -1,8 +1,11 @@
 // `PyItems`: the items of a list or tuple as the walk reads them — from the
 // object's own storage, never through `__len__`, `__iter__` or `__getitem__`,
-// which a subclass may override. A list's length is read once; the walk asks
-// `unchanged()` before each item and after the last, so a list that grows or
-// shrinks under the check is noticed and no position past its end is read.
+// which a subclass may override. A list's length is read once; each item is
+// read only while the length is still that one, and the walk asks
+// `unchanged()` after the last, so a list that grows or shrinks under the
+// check is noticed and no position past its end is read. A list's storage is
+// read under its lock (a no-op unless the interpreter is free-threaded), since
+// another thread may change the list between any two instructions.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +13,7 @@
 
 #include "check/walk/py_value.hpp"
 #include "py/owned.hpp"
+#include "py/shared_containers.hpp"
 
 namespace tarnwick::check {
 
@@ -35,23 +39,37 @@ class PyItems {
 
   size_t size() const noexcept { return length_; }
   bool unchanged() const noexcept { return !is_list_ || size_t(PyList_GET_SIZE(object_)) == length_; }
-  // Requires `unchanged()`.
-  Item item(size_t i) const noexcept { return Item(raw(i)); }
+  // The item at `i` (below `size()`), or nothing once the list's length has
+  // changed.
+  std::optional<Item> item(size_t i) const noexcept {
+    if (!is_list_) return Item(PyTuple_GET_ITEM(object_, Py_ssize_t(i)));
+    return py::with_object_lock(object_, [&]() -> std::optional<Item> {
+      if (!unchanged()) return std::nullopt;
+      return Item(PyList_GET_ITEM(object_, Py_ssize_t(i)));
+    });
+  }
 
-  // Whether every item has the scalar kind; no user code runs, so the
-  // storage cannot change during the loop.
+  // Whether every item has the scalar kind. No user code runs, and the list
+  // is locked, so the storage cannot change during the loop; the items are
+  // those of the list as it is now, which a homogeneous list of any length
+  // may be.
   bool all_have_kind(ir::NodeKind kind) const noexcept {
-    for (size_t i = 0; i < length_; ++i)
-      if (!PyValue{raw(i)}.has_kind(kind)) return false;
-    return true;
+    if (!is_list_) return all_stored_have_kind(reinterpret_cast<PyTupleObject*>(object_)->ob_item, length_, kind);
+    return py::with_object_lock(object_, [&] {
+      PyListObject* list = reinterpret_cast<PyListObject*>(object_);
+      return all_stored_have_kind(list->ob_item, size_t(PyList_GET_SIZE(object_)), kind);
+    });
   }
 
  private:
   PyItems(PyObject* object, bool is_list) noexcept
       : object_(object), is_list_(is_list),
         length_(size_t(is_list ? PyList_GET_SIZE(object) : PyTuple_GET_SIZE(object))) {}
-  PyObject* raw(size_t i) const noexcept {
-    return is_list_ ? PyList_GET_ITEM(object_, Py_ssize_t(i)) : PyTuple_GET_ITEM(object_, Py_ssize_t(i));
+
+  static bool all_stored_have_kind(PyObject* const* stored, size_t count, ir::NodeKind kind) noexcept {
+    for (size_t i = 0; i < count; ++i)
+      if (!PyValue{stored[i]}.has_kind(kind)) return false;
+    return true;
   }
 
   PyObject* object_;

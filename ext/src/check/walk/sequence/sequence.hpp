@@ -39,10 +39,10 @@ bool check_sequence(WalkContext& context, const ir::Node& node, const Value& val
 
   bool all = true;
   for (size_t i = 0; i < length; ++i) {
-    if (!items->unchanged()) break;
     auto item = items->item(i);
+    if (!item) break;  // the list's length changed
     PathStep step(context, [i] { return errors::IndexSegment{i}; });
-    if (context.check(i < prefix.size() ? prefix[i] : *tail, item.value())) continue;
+    if (context.check(i < prefix.size() ? prefix[i] : *tail, item->value())) continue;
     all = false;
     if (context.stops_at_first_failure() || context.abort) return false;
   }

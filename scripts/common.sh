@@ -20,12 +20,15 @@ resolve_python() {
 }
 
 PYTHON_BIN="$(resolve_python "$PYTHON")"
-PY_TAG="$("$PYTHON_BIN" -c 'import sys; print(f"{sys.version_info[0]}.{sys.version_info[1]}")')"
+# 3.13 or, for a free-threaded interpreter, 3.13t: each gets its own venv.
+PY_TAG="$("$PYTHON_BIN" -c 'import sys, sysconfig
+print(f"{sys.version_info[0]}.{sys.version_info[1]}" + ("t" if sysconfig.get_config_var("Py_GIL_DISABLED") else ""))')"
 VENV="$ROOT/.venv-$PY_TAG"
 
+# REQUIREMENTS names another pin file (scripts/free_threaded uses its own).
 ensure_venv() {
   if [ ! -x "$VENV/bin/python" ]; then "$PYTHON_BIN" -m venv "$VENV"; fi
-  "$VENV/bin/python" -m pip install -q --disable-pip-version-check -r "$ROOT/requirements-dev.txt"
+  "$VENV/bin/python" -m pip install -q --disable-pip-version-check -r "${REQUIREMENTS:-$ROOT/requirements-dev.txt}"
 }
 
 # Build and install the package into the venv; the build tree under build/

@@ -2,10 +2,14 @@
 
 Run as a script under PYTHONMALLOC=malloc, so that every allocation, the
 interpreter's and the extension's alike, goes through the C allocator, whose
-in-use byte count (glibc's mallinfo2) is then exact. For each named operation
-it warms up (filling interning caches, precompute cells, free lists), then
-runs the operation many times and prints one JSON line per operation: the heap
-bytes and the live object count gained per round of calls.
+in-use byte count (glibc's mallinfo2) is then exact. A free-threaded
+interpreter always allocates objects with its own allocator, whose block count
+`sys.getallocatedblocks()` reports; the C allocator then holds only the
+extension's own allocations. For each named operation it warms up (filling
+interning caches, precompute cells, free lists), then runs the operation many
+times and prints one JSON line per operation: the heap bytes, the
+interpreter's allocated blocks (0 under PYTHONMALLOC=malloc) and the live
+object count gained per round of calls.
 """
 
 import copy
@@ -31,6 +35,9 @@ class _MallInfo2(ctypes.Structure):
 
 _libc = ctypes.CDLL(None)
 _libc.mallinfo2.restype = _MallInfo2
+_libc.malloc.restype = ctypes.c_void_p
+_libc.malloc.argtypes = [ctypes.c_size_t]
+_libc.free.argtypes = [ctypes.c_void_p]
 
 
 def heap_in_use() -> int:
@@ -121,27 +128,31 @@ def measure(operation, calls: int, rounds: int) -> dict:
         operation()
     gc.collect()
     heap = [heap_in_use()]
+    blocks = [sys.getallocatedblocks()]
     objects = [len(gc.get_objects())]
     for _ in range(rounds):
         for _ in range(calls):
             operation()
         gc.collect()
         heap.append(heap_in_use())
+        blocks.append(sys.getallocatedblocks())
         objects.append(len(gc.get_objects()))
     # The least growth over any round: steady growth shows in every round,
     # a one-off reallocation of some cache only in one.
     return {
         "heap_per_round": min(b - a for a, b in zip(heap, heap[1:])),
+        "blocks_per_round": min(b - a for a, b in zip(blocks, blocks[1:])),
         "objects_per_round": min(b - a for a, b in zip(objects, objects[1:])),
     }
 
 
 def heap_is_measurable() -> bool:
     # Under a sanitizer's allocator the count does not move.
+    size = 1 << 20
     before = heap_in_use()
-    block = bytearray(1 << 20)
-    grown = heap_in_use() - before >= len(block)
-    del block
+    block = _libc.malloc(size)
+    grown = heap_in_use() - before >= size
+    _libc.free(block)
     return grown
 
 

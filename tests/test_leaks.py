@@ -3,13 +3,17 @@
 The probe runs in a subprocess with every allocation routed through the C
 allocator, so its in-use byte count is exact; a leak of one small object per
 call shows as thousands of bytes per round, far above the noise of free
-lists and caches, which settle during the warm-up.
+lists and caches, which settle during the warm-up. A free-threaded
+interpreter cannot route objects there: it counts the blocks of its own
+allocator instead, and a leak of one object per call shows as thousands of
+blocks per round.
 """
 
 import json
 import os
 import subprocess
 import sys
+import sysconfig
 from pathlib import Path
 
 import pytest
@@ -21,10 +25,15 @@ ROUNDS = 3
 # bytes), above the few kilobytes that caches of the interpreter's own
 # (typing's, the allocator's bookkeeping) move by from one round to the next.
 HEAP_SLACK = 8 * CALLS
+# One block per four calls: a leak of an object per call is four times that.
+BLOCK_SLACK = CALLS // 4
+FREE_THREADED = bool(sysconfig.get_config_var("Py_GIL_DISABLED"))
 
 
 def run_probe_script(script: Path) -> list[dict]:
-    env = dict(os.environ, PYTHONMALLOC="malloc")
+    env = dict(os.environ)
+    if not FREE_THREADED:  # where the objects' allocator can be chosen at all
+        env["PYTHONMALLOC"] = "malloc"
     done = subprocess.run(
         [sys.executable, str(script), str(CALLS), str(ROUNDS)],
         env=env, capture_output=True, text=True, timeout=600,
@@ -41,10 +50,14 @@ def measurements() -> dict[str, dict]:
     return {row["operation"]: row for row in run_probe_script(PROBE)}
 
 
+def grows(row: dict) -> bool:
+    return row["heap_per_round"] > HEAP_SLACK or row["blocks_per_round"] > BLOCK_SLACK
+
+
 def test_every_public_call_is_flat(measurements):
     growing = {
         name: row for name, row in measurements.items()
-        if row["heap_per_round"] > HEAP_SLACK or row["objects_per_round"] > 0
+        if grows(row) or row["objects_per_round"] > 0
     }
     assert not growing, growing
 
@@ -62,4 +75,4 @@ def test_the_probe_sees_a_real_leak(tmp_path):
         "leak_probe.main()\n"
     )
     (row,) = run_probe_script(script)
-    assert row["heap_per_round"] > HEAP_SLACK and row["objects_per_round"] >= CALLS // 2
+    assert grows(row) and row["objects_per_round"] >= CALLS // 2

@@ -102,8 +102,8 @@ PyObject* validator_richcompare(PyObject* self, PyObject* other, int op) {
 }
 
 // `left | right` where at least one side is a validator: the other side is
-// built into a copy of the validator's pool and definitions, then joined in
-// operand order.
+// built into a pool layered over the validator's, beside a copy of its
+// definitions, then joined in operand order.
 PyObject* union_with(PyObject* left, PyObject* right) {
   bool validator_first = is_validator(left);
   PyObject* self = validator_first ? left : right;

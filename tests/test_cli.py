@@ -150,3 +150,35 @@ def test_a_schema_that_fails_in_a_worker_is_a_usage_error(workdir, capsys):
     status, lines, err = run(capsys, "--jobs", "2", "parent_only_schema:User", "users.jsonl")
     assert (status, lines) == (2, [])
     assert "cannot import module 'parent_only_schema'" in err and "built in the parent only" in err
+
+
+def stderr_on_a_terminal(workdir, *argv):
+    """Runs the command with standard error on a pseudo-terminal; returns what it drew there."""
+    pty = pytest.importorskip("pty")
+    import os
+
+    controller, terminal = pty.openpty()
+    process = subprocess.Popen([sys.executable, "-m", "tarnwick", "check", *argv],
+                               stdout=subprocess.DEVNULL, stderr=terminal, cwd=workdir)
+    os.close(terminal)
+    drawn = b""
+    while True:
+        try:
+            chunk = os.read(controller, 65536)
+        except OSError:  # the terminal's other end closed
+            break
+        if not chunk:
+            break
+        drawn += chunk
+    os.close(controller)
+    assert process.wait() == 1
+    return drawn
+
+
+@pytest.mark.parametrize("jobs", ["1", "2"])
+def test_a_progress_bar_is_drawn_on_a_terminal_only(workdir, jobs):
+    pytest.importorskip("tqdm")
+    drawn = stderr_on_a_terminal(workdir, "--jobs", jobs, "schemas_for_cli:User", "users.jsonl")
+    assert b"users.jsonl:" in drawn and b"B/s" in drawn  # the file's name and its byte rate
+    quiet = stderr_on_a_terminal(workdir, "--no-progress", "--jobs", jobs, "schemas_for_cli:User", "users.jsonl")
+    assert quiet == b""

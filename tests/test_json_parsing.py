@@ -179,6 +179,24 @@ def test_replaced_containers_are_released_and_the_rest_stay_collectable():
     assert gone() is None
 
 
+@pytest.mark.parametrize("collector_on", [True, False])
+@pytest.mark.parametrize("document", ['[{"a": [1]}, {"b": []}]', '[{"a": ["x"]}]', '[{"a": [1]'],
+                         ids=["member", "not a member", "not JSON"])
+def test_loading_leaves_the_collector_as_it_found_it(document, collector_on):
+    """The collector is paused while a document's objects are built, whichever
+    route builds them and however the call ends."""
+    lists = Validator(list[dict[str, list[int]]])
+    (gc.enable if collector_on else gc.disable)()
+    try:
+        try:
+            lists.load(document)
+        except ValidationError:
+            pass
+        assert gc.isenabled() is collector_on
+    finally:
+        gc.enable()
+
+
 def test_non_ascii_and_escaped_texts_round_trip():
     texts = ["", "a" * 100, "é" * 70, "\u0000\u001f\"\\/", "\U0010ffff", "mixed é ☃ 😀 text"]
     for text in texts:

@@ -75,6 +75,13 @@ def test_agrees_with_re_fullmatch_on_shared_syntax(pattern):
         (re.compile("abc", re.I | re.M), "(?im)abc"),
         (re.compile("abc", re.S | re.X), "(?sx)abc"),
         (re.compile("abc", re.U), "abc"),  # the flags without an inline form are ignored
+        # A group that opens the pattern is in re's flags too: written once,
+        # the flags it lacks joining it.
+        (re.compile("(?im)abc"), "(?im)abc"),
+        (re.compile("(?mi)abc", re.I), "(?mi)abc"),
+        (re.compile("(?x)a b", re.I | re.S), "(?isx)a b"),
+        (Marker("(?i)abc", re.M.value), "(?im)abc"),
+        (Marker("(?i:a)bc", re.M.value), "(?m)(?i:a)bc"),  # a scoped group sets no flag of the pattern
         (Marker("abc", "not a number"), "abc"),
         (Marker("abc", -1), "abc"),
         (Marker("abc", 2**40), "abc"),
@@ -87,12 +94,25 @@ def test_flags_become_an_inline_group(marker, text):
     assert repr(v) == f"Annotated[str, Regex({text!r})]"
 
 
-# re.compile moves an inline flag group into the flags, which admission puts
-# back in front: a rebuilt pattern with flags carries the group twice, so only
-# patterns without flags rebuild the same validator.
-@pytest.mark.parametrize("pattern", [r"\d+", "it's", 'say "hi"\n', "tab\t|é"])
-def test_repr_rebuilds_the_validator(pattern):
-    v = pattern_validator(pattern)
+# re.compile moves an inline flag group that opens the pattern into the flags,
+# and admission writes each flag once, so patterns with flags rebuild the same
+# validator too.
+@pytest.mark.parametrize(
+    "pattern, flags",
+    [
+        (r"\d+", 0),
+        ("it's", 0),
+        ('say "hi"\n', 0),
+        ("tab\t|é", 0),
+        ("abc", re.I | re.M),
+        ("(?i)abc", re.M),
+        ("(?s)a.b", 0),
+        ("a # comment", re.X),
+        ("(?i:a)bc", re.S),
+    ],
+)
+def test_repr_rebuilds_the_validator(pattern, flags):
+    v = pattern_validator(pattern, flags)
     namespace = {"Annotated": Annotated, "str": str, "Regex": re.compile}
     assert t.Validator(eval(repr(v), namespace)) == v
 

@@ -6,10 +6,13 @@
   and check in one pass) and against orjson parsing followed by `is_valid`;
 - is_valid_json, which builds no Python objects, against orjson parsing alone;
 - load, which returns the parsed records, against the same peers as
-  validate_json.
+  validate_json, and against `marshal.loads` of the same records: the
+  interpreter's own binary format, which parses next to nothing, so its time is
+  about what building these objects costs at all.
 """
 
 import json
+import marshal
 
 import msgspec
 import orjson
@@ -30,10 +33,13 @@ checking_peers = {
     "orjson.loads + is_valid": lambda: people.is_valid(orjson.loads(DATA)),
 }
 
+MARSHALLED = marshal.dumps(people_value)
+loading_peers = {**checking_peers, "marshal.loads (building alone)": lambda: marshal.loads(MARSHALLED)}
+
 WORKLOADS = [
     Workload(f"validate_json, 10,000 records ({SIZE})", lambda: people.validate_json(DATA), checking_peers,
              per=10_000),
     Workload(f"is_valid_json, 10,000 records ({SIZE})", lambda: people.is_valid_json(DATA),
              {"orjson.loads": lambda: orjson.loads(DATA)}, per=10_000),
-    Workload(f"load, 10,000 records ({SIZE})", lambda: people.load(DATA), checking_peers, per=10_000),
+    Workload(f"load, 10,000 records ({SIZE})", lambda: people.load(DATA), loading_peers, per=10_000),
 ]

@@ -1,7 +1,9 @@
 """Pattern constraints against Python's re: matching typical validation
 patterns through a validator (is_valid) against a precompiled re.fullmatch,
 and the first use of a pattern (building the validator and checking one
-text) against re.compile with re's cache purged."""
+text) against re.compile with re's cache purged. That first use is timed in
+one process, where what the engine keeps per process is warm after the first
+iteration; bench/fresh_first_use.py times it in fresh interpreters."""
 import re
 from typing import Annotated
 

@@ -1,7 +1,9 @@
 """Relation queries on typical schemas: a record of 20 fields against its
 open and closed forms, a union of 10 literals against `str`, and a recursive
-JSON-like tree against itself widened. Each call answers one query; no peer
-decides relations between schemas, so tarnwick runs alone."""
+JSON-like tree against itself widened, and a small query against a validator
+of 50,000 literals (which extends that pool, so a query that copied it would
+show here). Each call answers one query; no peer decides relations between
+schemas, so tarnwick runs alone."""
 
 from typing import Literal
 
@@ -20,6 +22,8 @@ def json_tree(*leaves):
     return t.recursive(lambda j: t.union(None, bool, str, *leaves, list[j], dict[str, j]))
 
 
+words = t.Validator(Literal[tuple(f"w{i}" for i in range(50_000))])
+
 tree = json_tree(int)
 tree_widened = json_tree(int, float)
 
@@ -29,4 +33,5 @@ WORKLOADS = [
     Workload("union of 10 literals is_subtype_of str", lambda: literals.is_subtype_of(str)),
     Workload("JSON-like tree is_subtype_of itself widened", lambda: tree.is_subtype_of(tree_widened)),
     Workload("JSON-like tree is_equivalent itself widened", lambda: tree.is_equivalent(tree_widened)),
+    Workload("50,000 literals relation_to a 2-literal union", lambda: words.relation_to(Literal["w7", "extra"])),
 ]

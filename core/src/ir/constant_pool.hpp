@@ -3,12 +3,16 @@
 // indices into it. The core never looks inside an object: it holds opaque
 // handles whose reference counting the extension supplies (the C++ tests
 // install stubs). While a schema is built, a key index deduplicates inserts.
+// A pool can be layered over a sealed one, so that extending a large schema
+// (a relation query, `v | None`) costs what the extension adds, not the size
+// of what it extends.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -53,36 +57,58 @@ struct PoolKey {
   static PoolKey tagged(Tag t) { PoolKey k; k.tag = t; return k; }
 };
 
+// The keys of a sealed pool's objects, sorted for lookup: built once per
+// sealed pool by whoever can read the objects, and shared by every pool
+// layered over it.
+class PoolKeys {
+ public:
+  PoolKeys() = default;
+  explicit PoolKeys(std::vector<std::pair<PoolKey, PoolIndex>> entries);
+
+  std::optional<PoolIndex> find(const PoolKey& key) const noexcept;
+
+ private:
+  std::vector<std::pair<PoolKey, PoolIndex>> entries_;  // sorted by key
+};
+
 class ConstantPool {
  public:
   ConstantPool() = default;
-  ConstantPool(const ConstantPool& other);  // new strong reference per object
+  ConstantPool(const ConstantPool& other);  // new strong reference per own object
   ConstantPool(ConstantPool&& other) noexcept = default;
   ConstantPool& operator=(ConstantPool other) noexcept;
   ~ConstantPool();
 
+  // An empty extension of the stand-alone pool `base`: its first indices
+  // read `base`, an insert finds `base`'s objects through `base_keys`, and
+  // only the objects inserted afterwards are its own. `base` and `base_keys`
+  // must outlive it and every copy of it (`stand_alone` ends that).
+  static ConstantPool layered_over(const ConstantPool& base, const PoolKeys& base_keys) noexcept;
+
   // The existing index for `key`, or a new entry holding a new reference.
   PoolIndex insert(Handle object, PoolKey key);
-  // Rebuilds the key index over the existing objects with `key_of`, keeping
-  // every object at its index (used when a sealed pool is extended).
-  template <typename KeyOf>
-  void rebuild_index(KeyOf&& key_of) {
-    index_.clear();
-    for (size_t i = 0; i < objects_.size(); ++i) index_.emplace(key_of(objects_[i]), PoolIndex(i));
-  }
-  // Drops the key index; the pool becomes the object sequence alone.
-  void drop_index() noexcept { index_.clear(); }
+  // Makes the pool self-contained, as a sealed schema keeps it: a layered
+  // pool takes its own reference to each object of its base, and the key
+  // index is dropped.
+  void stand_alone();
 
-  size_t size() const noexcept { return objects_.size(); }
+  size_t size() const noexcept { return base_size_ + objects_.size(); }
   // The object at `index`, or null outside the pool.
   Handle at(PoolIndex index) const noexcept {
+    if (index < base_size_) return base_->objects_[index];
+    index -= base_size_;
     return index < objects_.size() ? objects_[index] : nullptr;
   }
+  // The objects the pool holds a reference to: every object of a stand-alone
+  // pool, the additions alone of a layered one.
   const std::vector<Handle>& objects() const noexcept { return objects_; }
 
  private:
+  const ConstantPool* base_ = nullptr;
+  const PoolKeys* base_keys_ = nullptr;
+  size_t base_size_ = 0;
   std::vector<Handle> objects_;
-  std::map<PoolKey, PoolIndex> index_;
+  std::map<PoolKey, PoolIndex> index_;  // keys of the own objects
 };
 
 }  // namespace tarnwick::ir

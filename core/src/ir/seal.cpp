@@ -261,7 +261,7 @@ std::variant<Schema, SealError> seal(ConstantPool pool, std::vector<Node> defini
   if (total.nodes > MAX_SCHEMA_NODES) return SealError{nodes_message(total.nodes)};
   if (total.unresolved) return SealError{kPlaceholderMessage};
   keep_marked(root, definitions, marked);
-  pool.drop_index();
+  pool.stand_alone();
   return Schema{std::move(pool), std::move(definitions), std::move(root)};
 }
 

@@ -1,7 +1,6 @@
 // Compilation of the intermediate form into the byte NFA. Each expression is
 // compiled against the state that follows it, so concatenation needs no
-// patching. A code-point class becomes its UTF-8 trie, one state per group of
-// trie nodes with the same edges.
+// patching. A code-point class becomes its UTF-8 trie, one state per trie node.
 #include "regex/nfa.hpp"
 
 #include <algorithm>
@@ -130,32 +129,26 @@ class Compiler {
     auto found = tries_.find(&set);
     if (found == tries_.end()) found = tries_.try_emplace(&set, utf8_trie_of(set)).first;
     const Utf8Trie& trie = *found->second;
-    emitted_.assign(trie.group_count, Nfa::kFail);
-    return compile_trie_node(trie, 0, next);
-  }
-
-  // One Bytes state per group of trie nodes. The edges of a node ascend, so
-  // its transitions come out sorted; they are gathered on top of `pending_`,
-  // above those of the nodes being emitted further up.
-  std::uint32_t compile_trie_node(const Utf8Trie& trie, std::uint32_t node, std::uint32_t next) {
-    std::uint32_t shared = trie.rank[node];
-    if (emitted_[shared] != Nfa::kFail) return emitted_[shared];
-    std::size_t base = pending_.size();
-    for (const Utf8Trie::Edge& edge : trie.edges_of(node)) {
-      std::uint32_t target = edge.child == Utf8Trie::kLeaf ? next : compile_trie_node(trie, edge.child, next);
-      pending_.push_back({edge.lo, edge.hi, target});
+    // Children come before their parents, so one pass in node order finds
+    // every child's state made; the root, last, is the entry. The edges of a
+    // node ascend, so its transitions come out sorted.
+    node_states_.resize(trie.node_count());
+    for (std::size_t node = 0; node < trie.node_count() && !too_big_; ++node) {
+      pending_.clear();
+      for (const Utf8Trie::Edge& edge : trie.edges_of(node)) {
+        pending_.push_back({edge.lo, edge.hi, edge.child == Utf8Trie::kLeaf ? next : node_states_[edge.child]});
+      }
+      node_states_[node] = add_bytes(pending_);
     }
-    emitted_[shared] = add_bytes(std::span<const NfaTransition>(pending_).subspan(base));
-    pending_.resize(base);
-    return emitted_[shared];
+    return too_big_ ? Nfa::kFail : node_states_.back();
   }
 
   Nfa nfa_;
   std::size_t size_limit_;
   bool too_big_ = false;
   std::unordered_map<const RangeSet*, std::shared_ptr<const Utf8Trie>> tries_;  // the copies of x{n} share one
-  std::vector<std::uint32_t> emitted_;
-  std::vector<NfaTransition> pending_;  // trie node group -> its state, for the class being emitted
+  std::vector<std::uint32_t> node_states_;  // trie node -> its state, for the class being emitted
+  std::vector<NfaTransition> pending_;
 };
 
 }  // namespace

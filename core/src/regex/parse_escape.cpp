@@ -161,7 +161,10 @@ RangeSet Parser::perl_class(const Flags& flags, char letter) const {
     for (auto [lo, hi] : {std::pair{'0', '9'}, {'A', 'Z'}, {'_', '_'}, {'a', 'z'}}) set.push(lo, hi);
   }
   set.canonicalize();
-  fold(flags, set);
+  // The Unicode classes are closed under simple case folding (the Unicode
+  // table tests check it): folding them would change nothing and costs more
+  // than the rest of compiling (?i)\w.
+  if (!flags.unicode) fold(flags, set);
   if (letter != lower) set.negate(flags.unicode ? unicode::kMaxCodepoint : 0xFF);
   return set;
 }

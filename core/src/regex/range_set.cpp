@@ -2,13 +2,16 @@
 #include "regex/range_set.hpp"
 
 #include <algorithm>
+#include <functional>
 
 namespace tarnwick::regex {
 
 void RangeSet::canonicalize() {
+  // Classes from the Unicode tables arrive canonical; sorting or even
+  // copying them again costs more than the rest of compiling \w.
+  auto apart = [](const ClassRange& a, const ClassRange& b) { return b.lo > std::uint64_t{a.hi} + 1; };
+  if (std::adjacent_find(ranges_.begin(), ranges_.end(), std::not_fn(apart)) == ranges_.end()) return;
   auto before = [](const ClassRange& a, const ClassRange& b) { return a.lo < b.lo || (a.lo == b.lo && a.hi < b.hi); };
-  // Classes from the Unicode tables arrive sorted; sorting them again costs
-  // more than the rest of compiling \w.
   if (!std::is_sorted(ranges_.begin(), ranges_.end(), before)) std::sort(ranges_.begin(), ranges_.end(), before);
   std::vector<ClassRange> merged;
   merged.reserve(ranges_.size());

@@ -22,6 +22,7 @@ class RangeSet {
   // Appends a range without restoring the canonical form; call canonicalize()
   // after a batch of pushes.
   void push(std::uint32_t lo, std::uint32_t hi) { ranges_.push_back({lo, hi}); }
+  void reserve(std::size_t ranges) { ranges_.reserve(ranges); }
   void canonicalize();
 
   void union_with(const RangeSet& other);

@@ -1,6 +1,8 @@
 // Terms: interning, equality, the total order, relocation, words, hashing.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "builders.hpp"
 #include "ir/constant_pool.hpp"
 #include "ir/describe.hpp"
@@ -134,6 +136,43 @@ TEST(ConstantPool, DeduplicatesByValueKeyElseIdentity) {
     EXPECT_EQ(copy.at(2), one_float);
     EXPECT_EQ(copy.at(99), nullptr);
   }
+  EXPECT_EQ(live_handles(), before);
+}
+
+TEST(ConstantPool, LayeredPoolExtendsItsBaseWithoutCopyingIt) {
+  install_counting_handles();
+  int before = live_handles();
+  auto* one = reinterpret_cast<Handle>(0x70);
+  auto* text = reinterpret_cast<Handle>(0x80);
+  auto* other_one = reinterpret_cast<Handle>(0x90);
+  auto* added = reinterpret_cast<Handle>(0xa0);
+  ConstantPool sealed_copy;
+  {
+    auto base = std::make_unique<ConstantPool>();
+    base->insert(one, PoolKey::int64(1));
+    base->insert(text, PoolKey::str("a"));
+    base->stand_alone();
+    PoolKeys base_keys({{PoolKey::int64(1), 0}, {PoolKey::str("a"), 1}});
+    ConstantPool layered = ConstantPool::layered_over(*base, base_keys);
+    EXPECT_EQ(live_handles() - before, 2);  // the base's objects are not retained again
+    EXPECT_EQ(layered.insert(other_one, PoolKey::int64(1)), 0u);  // found in the base by value
+    EXPECT_EQ(layered.insert(added, PoolKey::int64(2)), 2u);      // numbered after the base
+    EXPECT_EQ(layered.insert(added, PoolKey::int64(2)), 2u);
+    EXPECT_EQ(layered.size(), 3u);
+    EXPECT_EQ(layered.at(1), text);
+    EXPECT_EQ(layered.at(2), added);
+    EXPECT_EQ(layered.at(3), nullptr);
+    EXPECT_EQ(live_handles() - before, 3);
+    sealed_copy = layered;
+    sealed_copy.stand_alone();  // now holds its own reference to every object
+    EXPECT_EQ(live_handles() - before, 3 + 3);
+  }
+  // The base and the layered pool are gone; the stand-alone copy reads on.
+  EXPECT_EQ(sealed_copy.size(), 3u);
+  EXPECT_EQ(sealed_copy.at(0), one);
+  EXPECT_EQ(sealed_copy.at(2), added);
+  EXPECT_EQ(live_handles() - before, 3);
+  sealed_copy = ConstantPool();
   EXPECT_EQ(live_handles(), before);
 }
 

@@ -1,7 +1,8 @@
 // Structural checks of the generated Unicode tables that catch generator
 // faults: keys sorted for binary search, ranges canonical, the general
 // categories and the scripts each partitioning the code space, folding orbits
-// symmetric; plus spot checks of well-known code points.
+// symmetric, the Perl classes closed under folding; plus spot checks of
+// well-known code points.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -81,6 +82,19 @@ TEST(UnicodeTables, FoldingOrbitsAreSymmetric) {
     RangeSet orbit(p.to, p.to);
     fold_unicode(orbit);
     EXPECT_TRUE(orbit.contains(p.from)) << std::hex << p.from << " -> " << p.to;
+  }
+}
+
+// The parser relies on it to skip folding \d \s \w under case-insensitivity.
+TEST(UnicodeTables, PerlClassesAreClosedUnderFolding) {
+  for (const RangeSet* set : {&perl_digit(), &perl_space(), &perl_word()}) {
+    RangeSet folded = *set;
+    fold_unicode(folded);
+    ASSERT_EQ(folded.ranges().size(), set->ranges().size());
+    for (std::size_t i = 0; i < set->ranges().size(); ++i) {
+      EXPECT_EQ(folded.ranges()[i].lo, set->ranges()[i].lo);
+      EXPECT_EQ(folded.ranges()[i].hi, set->ranges()[i].hi);
+    }
   }
 }
 

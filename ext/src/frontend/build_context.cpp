@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ir/relocate.hpp"
+#include "validator/validator.hpp"
 
 namespace tarnwick::frontend {
 namespace {
@@ -41,18 +42,13 @@ ir::PoolKey pool_key_of(PyObject* object) { return read_value_key(object); }
 
 BuildContext BuildContext::extending(const ir::Schema& schema, PyObject* owner) {
   BuildContext context;
-  context.pool = schema.pool;
-  context.index_pending_ = true;
+  context.pool = ir::ConstantPool::layered_over(schema.pool, validator::pool_keys_of(owner));
   context.definitions = schema.definitions;
   context.mappings_.push_back({py::Owned::borrow(owner), {}});
   return context;
 }
 
 ir::PoolIndex BuildContext::insert_constant(PyObject* object) {
-  if (index_pending_) {
-    pool.rebuild_index([](ir::Handle existing) { return pool_key_of(existing); });
-    index_pending_ = false;
-  }
   return pool.insert(object, pool_key_of(object));
 }
 
@@ -61,8 +57,8 @@ const std::vector<ir::PoolIndex>& BuildContext::pool_map_of(const ir::Schema& sc
     if (known.owner.get() == owner) return known.pool_map;
   std::vector<ir::PoolIndex> pool_map;
   if (pool.size() == 0) {
-    pool = schema.pool;  // the first constants: adopted as they are
-    index_pending_ = true;
+    // The first constants: the pool extends the schema's, held by the mapping below.
+    pool = ir::ConstantPool::layered_over(schema.pool, validator::pool_keys_of(owner));
   } else {
     pool_map.reserve(schema.pool.size());
     bool moved = false;

@@ -20,8 +20,10 @@ class BuildContext {
   std::vector<ir::Node> definitions;
 
   BuildContext() = default;
-  // A context extending the sealed schema of the validator `owner`: a copy
-  // of its pool (existing objects keep their indices) and of its definitions.
+  // A context extending the sealed schema of the validator `owner`: its pool
+  // layered over the schema's (existing objects keep their indices, and
+  // nothing is copied), with a copy of its definitions. The context holds
+  // `owner`, so the base stays alive while the context does.
   static BuildContext extending(const ir::Schema& schema, PyObject* owner);
 
   // Inserts a constant (never fails: a value the key cannot read is keyed by
@@ -40,9 +42,6 @@ class BuildContext {
   };
   const std::vector<ir::PoolIndex>& pool_map_of(const ir::Schema& schema, PyObject* owner);
 
-  // True while the pool holds objects its key index does not cover: the key
-  // index of a copied pool is built on the first insert, not on the copy.
-  bool index_pending_ = false;
   std::vector<PoolMapping> mappings_;
 };
 

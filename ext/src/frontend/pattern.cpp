@@ -1,6 +1,6 @@
 // Admission of pattern markers: the pattern must be a text; the `re` flags
 // that change what a pattern means without an inline equivalent are refused,
-// the others become an inline flag group in front of the pattern; patterns
+// the others join the inline flag group in front of the pattern; patterns
 // that this engine and `re` would read as different sets are refused; and the
 // text must compile in its anchored form.
 //
@@ -83,19 +83,37 @@ struct FlagLetter {
 
 constexpr FlagLetter kFlagLetters[] = {{2, 'i'}, {8, 'm'}, {16, 's'}, {64, 'x'}};
 
+// The letters of a flag group that opens `pattern` and sets only flags that
+// translate ("(?mi)abc" -> "mi"); empty when the pattern opens otherwise.
+std::string_view leading_flag_letters(std::string_view pattern) {
+  if (pattern.substr(0, 2) != "(?") return {};
+  std::size_t end = 2;
+  while (end < pattern.size() && std::string_view("imsx").find(pattern[end]) != std::string_view::npos) ++end;
+  if (end == 2 || end == pattern.size() || pattern[end] != ')') return {};
+  return pattern.substr(2, end - 2);
+}
+
 // The pattern text with the translated flags in front, or std::nullopt with
-// the refusal of the first refused flag set.
+// the refusal of the first refused flag set. `re` takes a flag group that
+// opens the pattern into the flags too, so flags already written there are
+// not written again; the others join that group. Read back, the text then
+// gives the same text.
 std::optional<std::string> with_flag_group(std::string_view pattern, uint32_t flags) {
   for (const RefusedFlag& refused : kRefusedFlags) {
     if (flags & refused.bit)
       return refuse(std::string(refused.name) + " cannot be carried into this pattern: " + refused.reason);
   }
+  std::string_view written = leading_flag_letters(pattern);
   std::string letters;
+  bool adds = false;
   for (const FlagLetter& flag : kFlagLetters) {
-    if (flags & flag.bit) letters.push_back(flag.letter);
+    bool in_group = written.find(flag.letter) != std::string_view::npos;
+    if ((flags & flag.bit) || in_group) letters.push_back(flag.letter);
+    adds = adds || ((flags & flag.bit) && !in_group);
   }
-  if (letters.empty()) return std::string(pattern);
-  return "(?" + letters + ")" + std::string(pattern);
+  if (!adds) return std::string(pattern);
+  std::string_view rest = written.empty() ? pattern : pattern.substr(written.size() + 3);
+  return "(?" + letters + ")" + std::string(rest);
 }
 
 std::nullopt_t refuse_class_set(const ClassSetOperator& found, std::string_view text) {

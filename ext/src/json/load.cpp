@@ -4,6 +4,7 @@
 #include "json/json_input.hpp"
 #include "json/json_invalid.hpp"
 #include "json/python_document.hpp"
+#include "py/collector_pause.hpp"
 
 namespace tarnwick::json {
 
@@ -21,7 +22,10 @@ PyObject* load_python(PyObject* data) {
     case JsonInput::Status::kBytes:
       break;
   }
-  PythonDocument document = parse_to_python(input.bytes);
+  PythonDocument document = [&] {
+    py::CollectorPause pause;
+    return parse_to_python(input.bytes);
+  }();
   if (!document.invalid.empty()) raise_json_invalid(document.invalid);
   return document.value.release();
 }

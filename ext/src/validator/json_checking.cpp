@@ -18,6 +18,7 @@
 #include "json/native_document.hpp"
 #include "json/to_python.hpp"
 #include "json/walk/json_node.hpp"
+#include "py/collector_pause.hpp"
 #include "py/no_exceptions.hpp"
 #include "py/owned.hpp"
 #include "validator/checking.hpp"
@@ -85,7 +86,10 @@ PyObject* load(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject
       [&]() -> PyObject* {
         const NativeVerdict verdict = decide_natively(self, args[0]);
         if (verdict.member < 0) return nullptr;
-        if (verdict.member == 1) return json::to_python(verdict.parsed.document->root());
+        if (verdict.member == 1) {
+          py::CollectorPause pause;
+          return json::to_python(verdict.parsed.document->root());
+        }
         return load_checked(self, args[0], fail_fast == 1);
       },
       static_cast<PyObject*>(nullptr));

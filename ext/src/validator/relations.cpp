@@ -1,6 +1,7 @@
-// The relation methods. `other` is compiled into a copy of the receiver's
-// pool and definitions, so both roots index one pool; the compiled term is
-// never sealed and lives only for the query. The decision itself is the
+// The relation methods. `other` is compiled into a pool layered over the
+// receiver's (nothing of the receiver is copied but its definitions), so both
+// roots index one pool; the compiled term is never sealed and lives only for
+// the query. The decision itself is the
 // core's; the Oracle answers its questions through the interpreter.
 #include "validator/relations.hpp"
 

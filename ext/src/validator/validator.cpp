@@ -4,6 +4,7 @@
 #include "validator/validator.hpp"
 
 #include <initializer_list>
+#include <memory>
 #include <new>
 #include <string>
 #include <variant>
@@ -47,6 +48,7 @@ void validator_dealloc(PyObject* self) {
   PyTypeObject* type = Py_TYPE(self);
   PyObject_GC_UnTrack(self);
   if (as_validator(self)->weak_references) PyObject_ClearWeakRefs(self);
+  delete as_validator(self)->pool_keys.load(std::memory_order_acquire);
   as_validator(self)->precompute.~OnceCell();
   as_validator(self)->schema.~Schema();
   type->tp_free(self);
@@ -100,8 +102,8 @@ PyObject* validator_richcompare(PyObject* self, PyObject* other, int op) {
 }
 
 // `left | right` where at least one side is a validator: the other side is
-// built into a copy of the validator's pool and definitions, then joined in
-// operand order.
+// built into a pool layered over the validator's, beside a copy of its
+// definitions, then joined in operand order.
 PyObject* union_with(PyObject* left, PyObject* right) {
   bool validator_first = is_validator(left);
   PyObject* self = validator_first ? left : right;
@@ -254,6 +256,7 @@ PyObject* create_validator(ir::Schema schema) {
   if (!self) return nullptr;
   new (&as_validator(self)->schema) ir::Schema(std::move(schema));
   new (&as_validator(self)->precompute) py::OnceCell<check::Precompute>();
+  new (&as_validator(self)->pool_keys) std::atomic<const ir::PoolKeys*>(nullptr);
   as_validator(self)->weak_references = nullptr;
   return self;
 }
@@ -264,6 +267,20 @@ const check::Precompute* precompute_of(PyObject* validator) {
   return object->precompute.get([&](check::Precompute& tables) {
     return py::no_exceptions([&] { return tables.fill(object->schema); }, false);
   });
+}
+
+const ir::PoolKeys& pool_keys_of(PyObject* validator) {
+  std::atomic<const ir::PoolKeys*>& cell = as_validator(validator)->pool_keys;
+  if (const ir::PoolKeys* known = cell.load(std::memory_order_acquire)) return *known;
+  const std::vector<ir::Handle>& objects = schema_of(validator).pool.objects();
+  std::vector<std::pair<ir::PoolKey, ir::PoolIndex>> entries;
+  entries.reserve(objects.size());
+  for (size_t i = 0; i < objects.size(); ++i) entries.emplace_back(frontend::pool_key_of(objects[i]), i);
+  auto built = std::make_unique<const ir::PoolKeys>(std::move(entries));
+  // Threads that race here build equal keys; the first to publish wins.
+  const ir::PoolKeys* published = nullptr;
+  if (cell.compare_exchange_strong(published, built.get(), std::memory_order_acq_rel)) return *built.release();
+  return *published;
 }
 
 PyObject* seal_into_validator(frontend::BuildContext&& context, ir::Node root) {

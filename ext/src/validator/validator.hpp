@@ -3,6 +3,8 @@
 // schema) or `seal_into_validator` (from a freshly built term).
 #pragma once
 
+#include <atomic>
+
 #include "check/walk/precompute.hpp"
 #include "frontend/build_context.hpp"
 #include "ir/schema.hpp"
@@ -17,6 +19,9 @@ struct ValidatorObject {
   PyObject* weak_references;
   // Filled on the first membership check, then read-only.
   py::OnceCell<check::Precompute> precompute;
+  // The keys of the pool's objects, built when the schema is first extended
+  // (a relation query, `|`, an import into a new schema), then read-only.
+  std::atomic<const ir::PoolKeys*> pool_keys;
 };
 
 // The type object, created once per process; null with an error set on failure.
@@ -33,6 +38,10 @@ inline const ir::Schema& schema_of(PyObject* validator) {
 // The validator's precompute, filled on first use (a waiting thread detaches
 // from the interpreter); null with an error set if filling failed.
 const check::Precompute* precompute_of(PyObject* validator);
+
+// The keys of the validator's pool, built on first use (may throw
+// std::bad_alloc; never raises a Python error).
+const ir::PoolKeys& pool_keys_of(PyObject* validator);
 
 // A new validator holding `schema` (no frontend, no sealing).
 PyObject* create_validator(ir::Schema schema);

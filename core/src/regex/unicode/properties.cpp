@@ -20,6 +20,7 @@ std::string normalise(std::string_view name) {
 
 RangeSet to_set(std::span<const CodepointRange> ranges) {
   RangeSet set;
+  set.reserve(ranges.size());
   for (const CodepointRange& r : ranges) set.push(r.lo, r.hi);
   return set;  // the generated ranges are already canonical
 }

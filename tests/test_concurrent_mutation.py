@@ -28,10 +28,10 @@ ROUNDS = 1000
 
 def error_key(error):
     # The value text shows the value as it was when the error was noticed, so
-    # only the code, the place and what was expected identify an error; a
-    # mutation report expects an unchanged value wherever it is.
+    # only the code, the place and what was expected identify an error. A
+    # mutation report may name the value or any part of it that changed.
     if error["code"] == MUTATED:
-        return (error["code"], error["path"])
+        return (MUTATED,)
     return (error["code"], error["path"], error["expected"])
 
 
@@ -45,7 +45,8 @@ def error_keys(validator, value):
 
 class Scenario:
     """A shared value, the states its mutators move it between, and the
-    mutators themselves (each takes the value and a random generator)."""
+    mutators themselves (each takes the value and a random generator; one
+    runs at a time, so each keeps the value within its states)."""
 
     def __init__(self, value, states, mutators):
         self.value, self.states, self.mutators = value, states, mutators
@@ -56,7 +57,7 @@ class Scenario:
         union explains the branch that saw the value change)."""
         validator = t.Validator(spec)
         members = [t.Validator(member) for member in typing.get_args(spec)] if isinstance(spec, types.UnionType) else []
-        plain = {(MUTATED, ())}
+        plain = {(MUTATED,)}
         beside_mutation = set()
         for state in self.states:
             plain |= error_keys(validator, state)
@@ -124,6 +125,27 @@ def set_scenario():
     return Scenario(set(range(30)), states, [churn, flip_text])
 
 
+def nested_scenario():
+    # Rows of a list change in place, are replaced, and come and go (5 to 10
+    # of them); a row's error does not depend on the other rows, so the states
+    # with every row good or every row bad give every row's errors.
+    def flip_id(rows, rng):
+        row = rows[rng.randrange(5)]
+        row["id"] = "x" if row.get("id") == 1 else 1
+
+    def replace_row(rows, rng):
+        rows[rng.randrange(5)] = {"id": rng.choice((1, "x")), "name": "n"}
+
+    def grow_or_shrink(rows, rng):
+        if len(rows) < 10 and rng.random() < 0.5:
+            rows.append({"id": 1, "name": "n"})
+        elif len(rows) > 5:
+            rows.pop()
+
+    states = [[{"id": value, "name": "n"} for _ in range(10)] for value in (1, "x")]
+    return Scenario([{"id": 1, "name": "n"} for _ in range(5)], states, [flip_id, replace_row, grow_or_shrink])
+
+
 def is_positive(number):
     return number > 0
 
@@ -138,6 +160,7 @@ SCENARIOS = {
         [{"id": int, "name": str, "note?": str}, {"id": int, "name": str, "note?": str, "extra?": int},
          dict[str, int | str]],
     ),
+    "nested": (nested_scenario, [list[{"id": int, "name": str}], list[dict[str, int | str]]]),
     "set": (set_scenario, [set[int], set[int | str], frozenset[int] | set[Annotated[int, at.Ge(0)]]]),
 }
 
@@ -145,7 +168,7 @@ SCENARIOS = {
 def unexpected_errors(keys, allowed):
     plain, beside_mutation = allowed
     extra = keys - plain
-    if (MUTATED, ()) in keys:
+    if (MUTATED,) in keys:
         extra -= beside_mutation
     return extra
 
@@ -159,11 +182,14 @@ def hammer(scenario, specs, always_valid=False):
     unexpected = []
     crashed = []
 
+    one_at_a_time = threading.Lock()
+
     def mutate(seed):
         rng = random.Random(seed)
         try:
             while not stop.is_set():
-                rng.choice(scenario.mutators)(scenario.value, rng)
+                with one_at_a_time:
+                    rng.choice(scenario.mutators)(scenario.value, rng)
         except BaseException as error:  # reported below
             crashed.append(error)
 

@@ -37,10 +37,38 @@ class BufferLease {
   std::vector<Node> buffer_;
 };
 
+// Sorts by the total order, equal members kept in their given order. Members
+// mostly arrive as a few runs already in order (each spliced member list is
+// sorted), so a few runs are merged rather than the whole sorted again:
+// joining a large union with one more member costs one merge.
+void sort_members(std::vector<Node>& nodes) {
+  constexpr size_t kMostRunsMerged = 32;
+  auto less = [](const Node& a, const Node& b) { return compare(a, b) < 0; };
+  std::vector<size_t> run_bounds{0};
+  for (size_t i = 1; i < nodes.size(); ++i) {
+    if (!less(nodes[i], nodes[i - 1])) continue;
+    if (run_bounds.size() > kMostRunsMerged) {
+      std::stable_sort(nodes.begin(), nodes.end(), less);
+      return;
+    }
+    run_bounds.push_back(i);
+  }
+  run_bounds.push_back(nodes.size());
+  while (run_bounds.size() > 2) {  // merge neighbouring runs pairwise
+    std::vector<size_t> merged{0};
+    for (size_t r = 0; r + 2 < run_bounds.size(); r += 2) {
+      std::inplace_merge(nodes.begin() + run_bounds[r], nodes.begin() + run_bounds[r + 1],
+                         nodes.begin() + run_bounds[r + 2], less);
+      merged.push_back(run_bounds[r + 2]);
+    }
+    if (run_bounds.size() % 2 == 0) merged.push_back(run_bounds.back());  // an odd run out, carried over
+    run_bounds = std::move(merged);
+  }
+}
+
 void sort_and_deduplicate(std::vector<Node>& nodes) {
   if (nodes.size() < 2) return;
-  std::stable_sort(nodes.begin(), nodes.end(),
-                   [](const Node& a, const Node& b) { return compare(a, b) < 0; });
+  sort_members(nodes);
   auto last = std::unique(nodes.begin(), nodes.end(),
                           [](const Node& kept, const Node& next) { return structurally_equal(kept, next); });
   nodes.erase(last, nodes.end());

@@ -1,6 +1,10 @@
 // The normal-form constructors: join, meet, complement, records, mappings.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <set>
+#include <span>
+
 #include "builders.hpp"
 #include "ir/order.hpp"
 
@@ -23,6 +27,30 @@ TEST(Join, IdentitiesAndFlattening) {
   Node flat = join({Int(), join({Str(), Bytes()}, {})}, {});
   EXPECT_EQ(kinds(flat), (std::vector<NodeKind>{NodeKind::Int, NodeKind::Str, NodeKind::Bytes}));
   EXPECT_EQ(join({Node::nothing(), Node::nothing()}, {}).kind(), NodeKind::Nothing);
+}
+
+// However the members arrive (a few sorted unions spliced together, or many
+// short runs), the join lists them in the total order without duplicates.
+TEST(Join, MembersEndInTheTotalOrderWhateverRunsTheyArriveIn) {
+  std::mt19937 random(7);
+  for (size_t operands : {size_t(1), size_t(2), size_t(3), size_t(5), size_t(40), size_t(300)}) {
+    std::vector<Node> parts;
+    std::set<PoolIndex> expected;
+    for (size_t i = 0; i < operands; ++i) {
+      std::vector<Node> literals;
+      for (size_t n = 1 + random() % 50; n > 0; --n) {
+        PoolIndex index = random() % 400;
+        literals.push_back(Node::literal(index));
+        expected.insert(index);
+      }
+      parts.push_back(join(std::move(literals), {}));
+    }
+    Node joined = join(parts, {});
+    std::vector<PoolIndex> listed;
+    for (const Node& member : joined.kind() == NodeKind::Union ? joined.members() : std::span<const Node>(&joined, 1))
+      listed.push_back(member.index());
+    EXPECT_EQ(listed, std::vector<PoolIndex>(expected.begin(), expected.end())) << operands << " operands";
+  }
 }
 
 TEST(Join, AnythingIsAbsorbingAndKeepsItsSpelling) {

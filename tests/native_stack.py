@@ -12,12 +12,25 @@ SANITIZED = "libasan" in os.environ.get("LD_PRELOAD", "")
 SMALL_STACK = 256 * 1024 * (8 if SANITIZED else 1)
 
 # Runs `main()` of the case on a thread with the small stack and prints
-# "done" after it returned without raising.
+# "done" after it returned without raising. Cases may call `chain(count,
+# layers, innermost)`: `count` definitions, each a body of `layers` wrappings
+# (2 levels each) naming the previous definition.
 HARNESS = """
 import sys, threading
 from typing import Literal
 import tarnwick
 from tarnwick import Validator, complement, intersection, nothing, recursive, union
+
+def wrapped(node, layers):
+    for _ in range(layers):
+        node = complement(intersection(int, node))
+    return node
+
+def chain(count, layers, innermost):
+    v = Validator(innermost)
+    for _ in range(count):
+        v = recursive(lambda X, previous=v: wrapped(previous, layers))
+    return v
 
 {body}
 

@@ -7,24 +7,10 @@ import pytest
 
 from native_stack import finishes_on_a_small_stack
 
-CHAIN = """
-def wrapped(node, layers):
-    for _ in range(layers):
-        node = complement(intersection(int, node))
-    return node
-
-def chain(count, layers, innermost):
-    v = Validator(innermost)
-    for _ in range(count):
-        v = recursive(lambda X, previous=v: wrapped(previous, layers))
-    return v
-"""
-
 CASES = {
     # 127 definitions, each a 124-level body that names the previous one:
     # the tie checks each body through every definition below it.
-    "chained definitions": CHAIN
-    + """
+    "chained definitions": """
 def main():
     v = chain(127, 62, int)
     w = Validator(v)

@@ -11,17 +11,6 @@ from native_stack import finishes_on_a_small_stack
 CASES = {
     # 127 definitions, each a 124-level body naming the previous one.
     "chained definitions": """
-def wrapped(node, layers):
-    for _ in range(layers):
-        node = complement(intersection(int, node))
-    return node
-
-def chain(count, layers, innermost):
-    v = Validator(innermost)
-    for _ in range(count):
-        v = recursive(lambda X, previous=v: wrapped(previous, layers))
-    return v
-
 def main():
     v, w = chain(127, 62, int), chain(127, 62, str)
     # Past the nesting bound the decision stops and answers "undecided"; both

@@ -224,8 +224,10 @@ def test_only_texts_with_utf8_can_match():
         (r"[[:alpha:]]", "a", True),
         (r"[[:alpha:]]", "a]", False),
         (r"a$\n", "a\n", False),
-        ("(?i)[\U00010400x]", "\U00010400", True),
+        ("(?i)[\U00010400x]", "\U00010400", True),  # a capital letter of the Deseret alphabet
+        ("(?i)[\U00010400x]", "\U00010428", True),  # and its lowercase form
         ("(?i)[^\U00010400x]", "\U00010400", False),
+        ("(?i)[^\U00010400x]", "\U00010428", False),
     ],
 )
 def test_documented_differences_from_re(pattern, text, ours):
@@ -257,17 +259,16 @@ def ecma_262_answers(patterns, texts):
     return json.loads(run.stdout)
 
 
-def assert_export_agrees(patterns, flags, texts):
-    """The exported pattern of each validator accepts exactly the texts the
-    validator accepts: read by re (the export writes only syntax both dialects
-    read alike) and, where node is installed, by an ECMA-262 engine."""
-    validators = [pattern_validator(p, flags) for p in patterns]
-    exported = [v.json_schema()["pattern"] for v in validators]
-    ours = [[v.is_valid(text) for text in texts] for v in validators]
-    assert [[bool(re.search(e, text)) for text in texts] for e in exported] == ours
+def assert_export_agrees_with_re(patterns, flags, texts):
+    """The exported pattern of each validator accepts exactly the texts that
+    re.fullmatch accepts: read by re (the export writes only syntax both
+    dialects read alike) and, where node is installed, by an ECMA-262 engine."""
+    exported = [pattern_validator(p, flags).json_schema()["pattern"] for p in patterns]
+    expected = [[bool(re.fullmatch(p, text, flags)) for text in texts] for p in patterns]
+    assert [[bool(re.search(e, text)) for text in texts] for e in exported] == expected
     ecma = ecma_262_answers(exported, texts)
     if ecma is not None:
-        assert ecma == ours
+        assert ecma == expected
 
 
 # \A is the start and \Z the very end of the text, as to re: a common way to
@@ -281,7 +282,7 @@ def test_text_anchors_mean_what_re_reads_and_export_alike():
         v = pattern_validator(pattern)
         assert [v.is_valid(text) for text in ANCHOR_TEXTS] == [bool(re.fullmatch(pattern, text))
                                                                 for text in ANCHOR_TEXTS], pattern
-    assert_export_agrees(ANCHOR_PATTERNS, 0, ANCHOR_TEXTS)
+    assert_export_agrees_with_re(ANCHOR_PATTERNS, 0, ANCHOR_TEXTS)
 
 
 # Case-insensitive matching, compared with re.I over every code point that
@@ -390,4 +391,4 @@ def test_case_insensitive_export_agrees_with_re(case_classes):
     for body in CASE_CLASS_BODIES:
         checks += case_classes.class_checks(body)
     patterns, texts = zip(*checks)
-    assert_export_agrees(list(patterns), re.I, list(texts))
+    assert_export_agrees_with_re(list(patterns), re.I, list(texts))

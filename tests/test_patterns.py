@@ -283,6 +283,9 @@ def test_text_anchors_mean_what_re_reads_and_export_alike():
         assert [v.is_valid(text) for text in ANCHOR_TEXTS] == [bool(re.fullmatch(pattern, text))
                                                                 for text in ANCHOR_TEXTS], pattern
     assert_export_agrees_with_re(ANCHOR_PATTERNS, 0, ANCHOR_TEXTS)
+    # The relation decision reads them alike.
+    assert pattern_validator(r"\A[a-z]+\Z").is_equivalent(pattern_validator("[a-z]+"))
+    assert pattern_validator(r"a\Zb").is_equivalent(t.nothing)
 
 
 # Case-insensitive matching, compared with re.I over every code point that
@@ -311,14 +314,18 @@ def without(text, chars):
 
 
 class CaseClasses:
+    """The code points with a case mapping (in code point order), parted into
+    the classes of code points that re.I matches with each other, and the
+    (pattern, text) checks built from them."""
+
     def __init__(self):
         points = array.array("I", range(sys.maxunicode + 1))
         if sys.byteorder == "big":
             points.byteswap()
-        self.every = points.tobytes().decode("utf-32-le", "surrogatepass")
+        self.all_code_points = points.tobytes().decode("utf-32-le", "surrogatepass")
         cased = []
-        for start in range(0, len(self.every), 1024):
-            chunk = self.every[start:start + 1024]
+        for start in range(0, len(self.all_code_points), 1024):  # most blocks have no case: skip them whole
+            chunk = self.all_code_points[start:start + 1024]
             if chunk.lower() != chunk or chunk.upper() != chunk:
                 cased.extend(c for c in chunk if c.lower() != c or c.upper() != c)
         self.cased = "".join(cased)
@@ -353,7 +360,7 @@ class CaseClasses:
 
     def rest_check(self):
         """No code point without case matches one with case."""
-        scalars = self.every[:0xD800] + self.every[0xE000:]  # what a text can hold
+        scalars = self.all_code_points[:0xD800] + self.all_code_points[0xE000:]  # what a text can hold
         return (f"[^{ranges_text(self.cased)}]+", without(scalars, self.cased))
 
 
@@ -379,6 +386,9 @@ def test_case_insensitive_matching_agrees_with_re(case_classes):
                  if not pattern_validator(re.escape(c) + "+", re.I).is_valid(case_classes.class_of[c])]
         pytest.fail(f"these code points do not match their whole class: {[f'U+{ord(c):04X}' for c in first]}")
     assert not failing, [pattern[:80] for pattern in failing]
+    # The relation decision reads the classes alike.
+    assert pattern_validator("[a-z]", re.I).is_equivalent(pattern_validator("[a-zA-Z\u0130\u0131\u017f\u212a]"))
+    assert pattern_validator("i", re.I).is_equivalent(pattern_validator("\u0130", re.I))
 
 
 # The export writes the case classes out as ranges: the same checks, for the

@@ -1,8 +1,8 @@
 // Unicode classes by name: the `\p{...}` lookups (general categories, scripts,
 // script extensions, binary properties and the special names Any, ASCII and
-// Assigned), the Unicode meaning of the Perl classes \d \s \w, and case-insensitive
-// closure of a class as Python's re reads it. Names match loosely: case, spaces, underscores, hyphens
-// and a leading "is" are ignored.
+// Assigned), the Unicode meaning of the Perl classes \d \s \w, and the
+// case-insensitive closure of a class as Python's re reads it. Names match
+// loosely: case, spaces, underscores, hyphens and a leading "is" are ignored.
 #pragma once
 
 #include <optional>

@@ -1,9 +1,10 @@
 // The Unicode data the regular-expression engine needs, as sorted code-point
 // ranges: general categories, scripts, script extensions, binary properties,
-// the Perl word class and the case classes of case-insensitive matching. The definitions are
-// generated from the Unicode Character Database by scripts/gen_unicode_tables.py;
-// named tables are keyed by loosely normalised names (lower case, without
-// spaces, underscores or hyphens) and sorted by key for binary search.
+// the Perl word class and the case classes of case-insensitive matching. The
+// definitions are generated from the Unicode Character Database by
+// scripts/gen_unicode_tables.py; named tables are keyed by loosely normalised
+// names (lower case, without spaces, underscores or hyphens) and sorted by key
+// for binary search.
 #pragma once
 
 #include <cstdint>

@@ -20,19 +20,19 @@ a recursive schema).
 
 Intersections, complements, predicates and constraints that cannot be built
 directly draw from the positive side and keep the members; when that keeps
-almost nothing, drawing raises `NoMembersFound` naming the part of the schema
-at fault. Classes are drawn with `hypothesis.strategies.from_type`, so a
+almost nothing, drawing raises `FilterTooStrict` (a hypothesis
+`FailedHealthCheck`) naming the part of the schema at fault. Classes are drawn with `hypothesis.strategies.from_type`, so a
 class hypothesis cannot build needs `register_type_strategy`.
 
 This module needs hypothesis (`pip install tarnwick[hypothesis]`); importing
 `tarnwick` alone never imports it.
 """
 
-from tarnwick._generation.guarded_filter import NoMembersFound
+from tarnwick._generation.guarded_filter import FilterTooStrict
 from tarnwick._generation.term_strategies import TermStrategies, documents
 from tarnwick._tarnwick import Validator
 
-__all__ = ["NoMembersFound", "json_documents", "members"]
+__all__ = ["FilterTooStrict", "json_documents", "members"]
 
 
 def _validator(schema):
@@ -45,7 +45,7 @@ def _checked(validator, json_mode, what):
                          "check the schema (an intersection of disjoint parts, a bound that excludes every value)")
     strategy = TermStrategies(validator, json_mode).root_strategy()
     if strategy is None:
-        raise NoMembersFound(f"cannot generate {what} {validator!r}: every way to build one passes through a part "
+        raise ValueError(f"cannot generate {what} {validator!r}: every way to build one passes through a part "
                              "that has no " + ("JSON form (bytes, tuples, sets, classes, attribute schemas) "
                                                if json_mode else "strategy (a class hypothesis cannot build) ")
                              + "or needs more nesting than the recursion depth allows")
@@ -58,10 +58,11 @@ def members(schema):
     `Validator.is_valid(x)`.
 
     Raises:
-        ValueError: The schema has no members (`is_empty()`).
-        NoMembersFound: No member can be built (every way passes through a
-            class hypothesis cannot build); also raised while drawing, naming
-            the node, when a filtered part rejects nearly every candidate.
+        ValueError: The schema has no members (`is_empty()`), or none can be
+            built (every way passes through a class hypothesis cannot build).
+        FilterTooStrict: While drawing, naming the node, when a filtered
+            part (an intersection, a complement, a predicate) rejects nearly
+            every candidate.
     """
     return _checked(_validator(schema), False, "members of")
 
@@ -72,8 +73,8 @@ def json_documents(schema):
     int, finite float, bool, None), and `Validator.is_valid_json` accepts it.
 
     Raises:
-        ValueError: The schema has no members.
-        NoMembersFound: No member is a JSON value (bytes, tuples, sets,
-            classes); also while drawing, as for `members`.
+        ValueError: The schema has no members, or no member is a JSON value
+            (bytes, tuples, sets, classes).
+        FilterTooStrict: While drawing, as for `members`.
     """
     return documents(_checked(_validator(schema), True, "JSON documents for"))

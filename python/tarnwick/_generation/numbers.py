@@ -89,17 +89,31 @@ def floats(constraints, finite):
     low, high = bounds.get("min"), bounds.get("max")
     if divisors:
         return _float_multiples(divisors, low, high), False
-    arguments = {"allow_infinity": not finite}
+    arguments = {"allow_infinity": not finite and (low is None or high is None)}
     if low is None and high is None:
         arguments["allow_nan"] = not finite
-    if low is not None:
-        arguments.update(min_value=low[0], exclude_min=low[1])
-    if high is not None:
-        arguments.update(max_value=high[0], exclude_max=high[1])
+    try:
+        if low is not None:
+            arguments.update(min_value=_as_float(low[0], math.inf), exclude_min=low[1])
+        if high is not None:
+            arguments.update(max_value=_as_float(high[0], -math.inf), exclude_max=high[1])
+    except (TypeError, ValueError, OverflowError, ArithmeticError):
+        return None, False
     try:
         return st.floats(**arguments), exact
     except Exception:  # hypothesis refuses an empty or unusual range
         return None, exact
+
+
+def _as_float(bound, inward):
+    """The float nearest `bound` on the side of `inward` (toward the range),
+    for bounds hypothesis takes only as floats (a Fraction, a Decimal)."""
+    if isinstance(bound, (int, float)):
+        return bound
+    value = float(bound)
+    if (value < bound) if inward > 0 else (value > bound):
+        value = math.nextafter(value, inward)
+    return value
 
 
 def _float_multiples(divisors, low, high):

@@ -8,10 +8,12 @@ candidate ever rejected; the automaton already excludes invalid UTF-8, so the
 bytes always decode.
 
 Each step is one integer drawn from hypothesis, and the choices are ordered
-so that smaller integers mean smaller, more readable texts: at an accepting
-state the lowest values stop the walk, then come ASCII letters and digits,
-other printable ASCII, control bytes, and last the bytes that start or
-continue a non-ASCII character. ASCII bytes are weighted up, so most texts
+so that smaller integers mean shorter, more readable texts: at an accepting
+state the lowest values stop the walk; then come the bytes that lead closest
+to acceptance and, among equally close ones, ASCII letters and digits, other
+printable ASCII, control bytes, and last the bytes that start or continue a
+non-ASCII character. So the walk of all zeros spells the shortest, most
+readable word, which is where shrinking ends. ASCII bytes are weighted up, so most texts
 read as ASCII while every character the pattern admits can still appear.
 Past a length budget the walk only takes steps that bring it closer to
 acceptance, so every walk ends.
@@ -42,8 +44,8 @@ class _Step:
 
     __slots__ = ("stop", "ascii", "other", "strategy")
 
-    def __init__(self, accepting, moves):
-        moves.sort(key=lambda move: _readability(move[0]))
+    def __init__(self, accepting, moves, distance):
+        moves.sort(key=lambda move: (distance[move[1]], _readability(move[0])))
         self.ascii = [move for move in moves if move[0] < 0x80]
         self.other = [move for move in moves if move[0] >= 0x80]
         weighted = _ASCII_WEIGHT * len(self.ascii) + len(self.other)
@@ -80,8 +82,8 @@ class PatternWords:
             live = [(byte, row[cls]) for cls in range(class_count) if self.distance[row[cls]] < _UNREACHABLE
                     for byte in members[cls]]
             closer = [move for move in live if self.distance[move[1]] < self.distance[state]]
-            self.free.append(_Step(accepting[state], live))
-            self.homeward.append(_Step(accepting[state], closer))
+            self.free.append(_Step(accepting[state], live, self.distance))
+            self.homeward.append(_Step(accepting[state], closer, self.distance))
         self.budget = self.distance[0] + _EXTRA_BYTES
 
     @staticmethod

@@ -93,15 +93,19 @@ class TermStrategies:
     # Leaves.
 
     def _anything(self, node, where, budget, hashable):
-        scalars = [st.none(), st.booleans(), st.integers(), st.floats(allow_nan=not self.json,
-                                                                    allow_infinity=not self.json), st.text()]
-        if not self.json:
-            scalars.append(st.binary())
-        leaves = st.one_of(scalars)
-        if hashable:
-            return leaves
-        return st.recursive(leaves, lambda inner: st.lists(inner, max_size=3)
-                            | st.dictionaries(st.text(), inner, max_size=3), max_leaves=6)
+        """Scalars, and when the value need not be hashable, flat lists and
+        dicts of them: enough variety for an open part of a schema at a
+        fraction of the cost of arbitrarily nested values."""
+        key = ("anything", hashable)
+        if key not in self.built:
+            scalars = [st.none(), st.booleans(), st.integers(),
+                       st.floats(allow_nan=not self.json, allow_infinity=not self.json), st.text()]
+            if not self.json:
+                scalars.append(st.binary())
+            leaves = st.one_of(scalars)
+            self.built[key] = leaves if hashable else st.one_of(
+                leaves, st.lists(leaves, max_size=3), st.dictionaries(st.text(), leaves, max_size=3))
+        return self.built[key]
 
     def _nothing(self, node, where, budget, hashable):
         return None
@@ -190,7 +194,7 @@ class TermStrategies:
             return None
         element = self.build(node[1], _child(where, 0), budget, True)
         if element is None:
-            return st.just(frozenset() if frozen else set()) if min_size == 0 else None
+            return st.builds(frozenset if frozen else set) if min_size == 0 else None
         return (st.frozensets if frozen else st.sets)(element, min_size=min_size, max_size=max_size)
 
     _frozenset = _set
@@ -283,16 +287,22 @@ class TermStrategies:
             return None
         return branches[0] if len(branches) == 1 else st.one_of(branches)
 
-    _WIDE = {"anything": 3, "complement": 3, "instance": 2, "ref": 1}
+    # How wide a member of an intersection is, to draw from the narrowest:
+    # a class hypothesis builds (a dataclass, a named tuple) before the
+    # object or tuple shape met with it, and everything else before the
+    # members that admit nearly everything.
+    _WIDTH = {"instance": 0, "object": 2, "ref": 2, "anything": 3, "complement": 3}
 
     def _intersection(self, node, where, budget, hashable):
-        members = list(enumerate(node[1]))
-        number, narrowest = min(members, key=lambda item: self._WIDE.get(item[1][0], 0))
-        if narrowest[0] == "complement":
-            candidates = self._anything(narrowest, where, budget, hashable)
-        else:
-            candidates = self.build(narrowest, _child(where, number), budget, hashable)
-        return None if candidates is None else self.filtered(candidates, where, hashable)
+        members = sorted(enumerate(node[1]), key=lambda item: self._WIDTH.get(item[1][0], 1))
+        for number, member in members:
+            if member[0] == "complement":
+                candidates = self._anything(member, where, budget, hashable)
+            else:
+                candidates = self.build(member, _child(where, number), budget, hashable)
+            if candidates is not None:
+                return self.filtered(candidates, where, hashable)
+        return None
 
     def _complement(self, node, where, budget, hashable):
         return self.filtered(self._anything(node, where, budget, hashable), where, hashable)

@@ -8,6 +8,7 @@ searches."""
 import dataclasses
 import enum
 import json
+import pathlib
 import re
 import subprocess
 import sys
@@ -283,3 +284,9 @@ def test_drawn_values_are_fresh_objects():
     values = drawn(members({"tags": list[str], "none": set[t.nothing], "fixed": [int]}), 50)
     for part in ("tags", "none", "fixed"):
         assert len({id(value[part]) for value in values}) == len(values), part
+
+
+def test_the_property_testing_example_runs():
+    example = pathlib.Path(__file__).resolve().parents[1] / "examples" / "property_test.py"
+    result = subprocess.run([sys.executable, str(example)], capture_output=True, text=True)
+    assert result.returncode == 0 and "both properties held" in result.stdout, result.stderr

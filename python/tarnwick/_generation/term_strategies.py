@@ -32,6 +32,7 @@ from tarnwick._generation.guarded_filter import guarded_filter
 from tarnwick._generation.pattern_words import pattern_words, walkable
 
 RECURSION_BUDGET = 3  # back edges followed below the root before only base cases remain
+RECURSIVE_TAIL_SIZE = 3  # items at most in a sequence or set whose items recurse
 MAX_EXTRA_ENTRIES = 3  # catch-all entries added to one record
 _JSON_SCALARS = (type(None), bool, int, float, str)
 _JSON_VALUE_TYPES = (type(None), bool, int, float, str, list, dict)
@@ -41,6 +42,24 @@ _LENGTHS = ("min_length", "max_length")
 def _child(where, number):
     definition, path = where
     return definition, path + (number,)
+
+
+def _children(node):
+    """The child nodes of a term tuple, in `_term`'s order."""
+    kind = node[0]
+    if kind in ("list", "tuple"):
+        return node[1] + ((node[2],) if node[2] is not None else ())
+    if kind in ("set", "frozenset", "complement"):
+        return (node[1],)
+    if kind == "refined":
+        return (node[1],)
+    if kind == "dict":
+        return tuple(field[2] for field in node[1]) + tuple(part for clause in node[2] for part in clause)
+    if kind == "object":
+        return tuple(field[2] for field in node[1])
+    if kind in ("union", "intersection"):
+        return node[1]
+    return ()
 
 
 def _hashable(value):
@@ -182,9 +201,26 @@ class TermStrategies:
             return rest.map(make) if (is_tuple or tail is None) else rest
         return st.tuples(st.tuples(*prefix), rest).map(lambda parts: make(parts[0] + tuple(parts[1])))
 
+    def _recurses(self, node):
+        """Whether a back edge is reachable from `node` without following one:
+        its sequences and sets are kept short, so a recursive value stays
+        small at every depth."""
+        key = ("recurses", id(node))
+        if key not in self.built:
+            self.built[key] = False  # a shared subterm met again while deciding
+            if node[0] == "ref":
+                found = True
+            else:
+                found = any(self._recurses(child) for child in _children(node))
+            self.built[key] = found
+        return self.built[key]
+
     def _list(self, node, where, budget, hashable):
         parts = self._sequence_parts(node, where, budget, hashable)
-        return None if parts is None else self._sequence(*parts, node[0] == "tuple")
+        if parts is None:
+            return None
+        limit = RECURSIVE_TAIL_SIZE if node[2] is not None and self._recurses(node[2]) else None
+        return self._sequence(*parts, node[0] == "tuple", 0, limit)
 
     _tuple = _list
 
@@ -195,6 +231,8 @@ class TermStrategies:
         element = self.build(node[1], _child(where, 0), budget, True)
         if element is None:
             return st.builds(frozenset if frozen else set) if min_size == 0 else None
+        if max_size is None and self._recurses(node[1]):
+            max_size = max(min_size, RECURSIVE_TAIL_SIZE)
         return (st.frozensets if frozen else st.sets)(element, min_size=min_size, max_size=max_size)
 
     _frozenset = _set

@@ -17,7 +17,7 @@ from fractions import Fraction
 from typing import Annotated, Any, Literal, NamedTuple, NotRequired, TypedDict
 
 import pytest
-from annotated_types import Ge, Gt, Le, Len, Lt, MaxLen, MinLen, MultipleOf, Predicate
+from annotated_types import Ge, Gt, Interval, Le, Len, Lt, MaxLen, MinLen, MultipleOf, Predicate
 from hypothesis import HealthCheck, Phase, find, given, settings
 from hypothesis import strategies as st
 
@@ -131,6 +131,7 @@ CASES = [
                          matches(lambda v: any(c["children"] for c in v["children"]), "two levels")]),
     ("recursive union", Chain, [equal(None), matches(lambda v: v is not None and v[1] is not None, "nested")]),
     ("Gt Lt", Annotated[int, Gt(-3), Lt(4)], [equal(-2), equal(3)]),
+    ("Interval", Annotated[int, Interval(gt=0, le=10)], [equal(1), equal(10)]),
     ("Ge Le float", Annotated[float, Ge(-1.5), Le(2.5)], []),
     ("Gt Lt float", Annotated[float, Gt(0), Lt(1)], []),
     ("fraction bound", Annotated[float, Gt(Fraction(1, 3))], []),
@@ -149,6 +150,8 @@ CASES = [
     ("pattern with lengths", Annotated[str, re.compile(r"[a-c]*"), MinLen(2), MaxLen(3)], []),
     ("two patterns", Annotated[str, re.compile(r"[a-z0-9]+"), re.compile(r".*\d.*")], []),
     ("pattern any text", Annotated[str, re.compile(r"(?s).+")], []),
+    ("pattern past the walked automaton size", Annotated[str, re.compile(r"\w{40}")], []),
+    ("verbose pattern", Annotated[str, re.compile(r"[a-f]+  # hex letters", re.X)], []),
     ("predicate", Annotated[int, Predicate(lambda n: n % 3 != 0)], []),
     ("predicate on str", Annotated[str, lambda s: s == s.strip()], []),
     ("str bound", Annotated[str, Ge("m")], []),

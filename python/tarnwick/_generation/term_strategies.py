@@ -275,7 +275,10 @@ class TermStrategies:
                     record[key] = value
             return record
 
-        return st.tuples(records, st.lists(st.one_of(entries), max_size=MAX_EXTRA_ENTRIES)).map(with_entries)
+        # Half the records carry no undeclared key (and shrink to that); the
+        # others carry one to MAX_EXTRA_ENTRIES.
+        extras = st.one_of(st.just(()), st.lists(st.one_of(entries), min_size=1, max_size=MAX_EXTRA_ENTRIES))
+        return st.tuples(records, extras).map(with_entries)
 
     def _key(self, node, where, budget):
         """Keys of a catch-all clause: hashable values, and str alone in JSON

@@ -62,6 +62,37 @@ def _children(node):
     return ()
 
 
+_PRESENT = st.booleans()
+# One record in four carries undeclared entries (the draw is 3): they cost
+# more to draw than the declared fields, and most properties are about the
+# declared ones. The draw shrinks toward 0, a record without them.
+_EXTRA_CHANCE = st.integers(0, 3)
+
+
+def _records(fields, extras, make):
+    """`make(**fields)` with every required field and each optional one
+    present when a drawn boolean says so (shrinking toward absent), then, in
+    one record out of four, the undeclared entries `extras` draws, skipping
+    keys already present or naming a declared field. One composite per record: cheaper per draw than
+    hypothesis's fixed dictionaries with optional keys, which shuffle them."""
+    fields = tuple(fields)
+    declared = frozenset(name for name, _, _ in fields)
+
+    @st.composite
+    def records(draw):
+        record = {}
+        for name, required, strategy in fields:
+            if required or draw(_PRESENT):
+                record[name] = draw(strategy)
+        if extras is not None and draw(_EXTRA_CHANCE) == 3:
+            for key, value in draw(extras):
+                if key not in record and not (isinstance(key, str) and key in declared):
+                    record[key] = value
+        return record if make is dict else make(**record)
+
+    return records()
+
+
 def _hashable(value):
     try:
         hash(value)
@@ -238,25 +269,22 @@ class TermStrategies:
     _frozenset = _set
 
     def _fields(self, fields, where, budget):
-        """(required, optional) name -> strategy, or None when a required
-        field cannot be built."""
-        required, optional = {}, {}
+        """(name, required, strategy) for each field that can be built, or
+        None when a required field cannot."""
+        built = []
         for number, (name, is_required, field) in enumerate(fields):
             strategy = self.build(field, _child(where, number), budget, False)
-            if is_required:
-                if strategy is None:
-                    return None
-                required[name] = strategy
-            elif strategy is not None:
-                optional[name] = strategy
-        return required, optional
+            if strategy is None and is_required:
+                return None
+            if strategy is not None:
+                built.append((name, is_required, strategy))
+        return built
 
     def _dict(self, node, where, budget, hashable):
         fields, clauses = node[1], node[2]
         built = None if hashable else self._fields(fields, where, budget)
         if built is None:
             return None
-        records = st.fixed_dictionaries(built[0], optional=built[1])
         entries = []
         for number, (key, value) in enumerate(clauses):
             key_where = _child(where, len(fields) + 2 * number)
@@ -264,21 +292,8 @@ class TermStrategies:
             values = self.build(value, _child(where, len(fields) + 2 * number + 1), budget, False)
             if keys is not None and values is not None:
                 entries.append(st.tuples(keys, values))
-        if not entries:
-            return records
-        declared = frozenset(name for name, _, _ in fields)
-
-        def with_entries(parts):
-            record, extra = parts
-            for key, value in extra:
-                if not (isinstance(key, str) and key in declared) and key not in record:
-                    record[key] = value
-            return record
-
-        # Half the records carry no undeclared key (and shrink to that); the
-        # others carry one to MAX_EXTRA_ENTRIES.
-        extras = st.one_of(st.just(()), st.lists(st.one_of(entries), min_size=1, max_size=MAX_EXTRA_ENTRIES))
-        return st.tuples(records, extras).map(with_entries)
+        extras = st.lists(st.one_of(entries), min_size=1, max_size=MAX_EXTRA_ENTRIES) if entries else None
+        return _records(built, extras, dict)
 
     def _key(self, node, where, budget):
         """Keys of a catch-all clause: hashable values, and str alone in JSON
@@ -310,9 +325,7 @@ class TermStrategies:
         if self.json or hashable:
             return None
         built = self._fields(node[1], where, budget)
-        if built is None:
-            return None
-        return st.fixed_dictionaries(built[0], optional=built[1]).map(lambda attributes: types.SimpleNamespace(**attributes))
+        return None if built is None else _records(built, None, types.SimpleNamespace)
 
     # Set operations and recursion.
 

@@ -1,4 +1,5 @@
-"""Spelling the texts of a pattern by walking its automaton.
+"""Spelling the texts of a pattern by walking its automaton: the way for
+automata too large to count words in (pattern_ranks.py spells the others).
 
 A refined str node constrained by patterns and lengths has one automaton over
 UTF-8 bytes for all of its texts (`Validator._text_automaton`). Walking it
@@ -13,13 +14,16 @@ state the lowest values stop the walk; then come the bytes that lead closest
 to acceptance and, among equally close ones, ASCII letters and digits, other
 printable ASCII, control bytes, and last the bytes that start or continue a
 non-ASCII character. So the walk of all zeros spells the shortest, most
-readable word, which is where shrinking ends. ASCII bytes are weighted up, so most texts
-read as ASCII while every character the pattern admits can still appear.
+readable word, which is where shrinking ends. ASCII bytes are weighted up,
+so most texts read as ASCII while every character the pattern admits can
+still appear.
 Past a length budget the walk only takes steps that bring it closer to
 acceptance, so every walk ends.
 """
 
 from hypothesis import strategies as st
+
+from tarnwick._generation.pattern_ranks import pattern_ranks
 
 _ASCII_WEIGHT = 8  # an ASCII byte is drawn this many times as often as another
 _STOP_SHARE = 5  # at an accepting state, about one draw in this many stops
@@ -135,6 +139,11 @@ def walkable(table):
 
 def pattern_words(table):
     """A strategy for the words of `table` (see `Validator._text_automaton`),
-    or None when it accepts nothing."""
+    or None when it accepts nothing: spelled from a length and a rank when
+    counting the words is cheap enough (pattern_ranks.py), else walked byte
+    by byte."""
     walker = PatternWords(table)
-    return walker.strategy() if walker.inhabited() else None
+    if not walker.inhabited():
+        return None
+    ranked = pattern_ranks(table, walker.distance[0])
+    return walker.strategy() if ranked is None else ranked

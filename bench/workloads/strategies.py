@@ -3,8 +3,10 @@
 filtered by `is_valid` (what a test writes without tarnwick's strategies).
 One call runs a hypothesis test of EXAMPLES examples (generation only, no
 database, no shrinking), so the figures include hypothesis's own work per
-example, which bounds every strategy: `st.integers()` alone runs as a third
-workload for scale.
+example, which bounds every strategy: `st.integers()` alone runs beside the
+pattern record for scale, and a third workload draws 20 records per example,
+which leaves mostly the cost of drawing them (against `st.from_type`
+unfiltered, whose records are not all members).
 
 `st.from_type` reads bounds and lengths from the metadata but not divisors or
 patterns, so the filter discards what misses them. With a pattern field the
@@ -61,8 +63,18 @@ def comparison(record):
                     per=EXAMPLES)
 
 
+def batches(record, size=20):
+    validator = Validator(record)
+    return Workload(f"draw {size} records ({record.__name__}) per example, {EXAMPLES} examples per call",
+                    examples_of(st.lists(members(validator), min_size=size, max_size=size)),
+                    {"st.from_type, unfiltered": examples_of(st.lists(st.from_type(record), min_size=size,
+                                                                      max_size=size))},
+                    per=EXAMPLES * size)
+
+
 WORKLOADS = [
     comparison(Shipment),
+    batches(Shipment),
     Workload(f"draw a 5-field record with a pattern (OrderLine), {EXAMPLES} per call",
              examples_of(members(Validator(OrderLine))), {"st.integers() alone": examples_of(st.integers())},
              per=EXAMPLES),

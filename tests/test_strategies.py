@@ -245,7 +245,7 @@ def test_an_empty_schema_is_refused_when_the_strategy_is_made(schema):
 def test_a_filter_that_keeps_almost_nothing_names_the_node():
     needle = t.Validator({"id": Annotated[int, Predicate(lambda n: n == 987654321)]})
 
-    @QUICK
+    @settings(QUICK, max_examples=1000)
     @given(members(needle))
     def uses(value):
         pass

@@ -8,6 +8,7 @@ from pathlib import Path
 import pytest
 
 from tarnwick import cli
+from tarnwick.cli.inputs import line_boundaries, read_range
 
 SCHEMAS = """
 import typing
@@ -133,10 +134,10 @@ def test_jobs_split_at_line_boundaries_and_report_in_order(workdir, capsys):
 def test_line_boundaries_cover_the_file_at_line_starts(tmp_path, content, chunks):
     path = tmp_path / "f.jsonl"
     path.write_bytes(content)
-    offsets = cli.line_boundaries(str(path), len(content), chunks)
+    offsets = line_boundaries(str(path), len(content), chunks)
     assert offsets[0] == 0 and offsets[-1] == len(content) and offsets == sorted(set(offsets))
     assert all(content[offset - 1 : offset] == b"\n" for offset in offsets[1:-1])
-    pieces = [b"".join(cli.read_range(str(path), a, b)) for a, b in zip(offsets, offsets[1:])]
+    pieces = [b"".join(read_range(str(path), a, b)) for a, b in zip(offsets, offsets[1:])]
     assert b"".join(pieces) == content
 
 

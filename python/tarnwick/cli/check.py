@@ -20,12 +20,11 @@ import multiprocessing
 import sys
 from typing import IO, Iterable, Iterator
 
-from tarnwick import Validator
-from tarnwick.cli.checking import RangeTask, check_lines, check_range, document_errors
+from tarnwick.cli.checking import Checker, RangeTask, check_lines, check_range, document_errors
 from tarnwick.cli.inputs import Source, close_sources, line_boundaries, open_sources, unreadable
 from tarnwick.cli.progress import Progress
 from tarnwick.cli.report import Invalid, Reporter
-from tarnwick.cli.schemas import SchemaReference, parse_reference, validator_for
+from tarnwick.cli.schemas import parse_reference
 from tarnwick.cli.usage import positive
 
 # A JSON Lines file is split into chunks of about this many bytes (or more,
@@ -59,52 +58,49 @@ def counted(lines: Iterable[bytes], progress: Progress) -> Iterator[bytes]:
         yield line
 
 
-def check_sequentially(validator: Validator, source: Source, reporter: Reporter, show: bool) -> None:
-    progress = Progress(source.size, source.name, show)
-    try:
-        if source.lines:
-            for found in check_lines(validator, counted(source.stream, progress)):
-                reporter.report(source.name, found)
-        else:
-            document = source.stream.read()
-            errors = document_errors(validator, document)
-            if errors is not None:
-                reporter.report(source.name, Invalid(None, errors))
-    finally:
-        progress.close()
+def check_sequentially(checker: Checker, source: Source, reporter: Reporter, progress: Progress) -> None:
+    if source.lines:
+        for found in check_lines(checker, counted(source.stream, progress)):
+            reporter.report(source.name, found)
+    else:
+        document = source.stream.read()
+        errors = document_errors(checker.validator(), document, checker.json_values)
+        if errors is not None:
+            reporter.report(source.name, Invalid(None, errors))
 
 
-def check_in_parallel(reference: SchemaReference, source: Source, reporter: Reporter, jobs: int, show: bool) -> None:
+def check_in_parallel(checker: Checker, source: Source, reporter: Reporter, progress: Progress, jobs: int) -> None:
     assert source.size is not None
     chunks = max(jobs * 4, source.size // CHUNK_BYTES)
     offsets = line_boundaries(source.name, source.size, chunks)
     tasks = [RangeTask(source.name, start, end) for start, end in zip(offsets, offsets[1:])]
-    progress = Progress(source.size, source.name, show)
     context = multiprocessing.get_context("spawn")
     lines_before = 0
-    try:
-        with context.Pool(jobs) as pool:
-            for task, result in zip(tasks, pool.imap(functools.partial(check_range, reference), tasks)):
-                for found in result.invalid:
-                    reporter.report(source.name, Invalid(lines_before + found.line, found.errors))
-                lines_before += result.lines
-                progress.advance(task.end - task.start, force=True)
-    finally:
-        progress.close()
+    with context.Pool(jobs) as pool:
+        for task, result in zip(tasks, pool.imap(functools.partial(check_range, checker), tasks)):
+            for found in result.invalid:
+                reporter.report(source.name, Invalid(lines_before + found.line, found.errors))
+            lines_before += result.lines
+            progress.advance(task.end - task.start, force=True)
 
 
 def run(args: argparse.Namespace, out: IO[str]) -> int:
-    reference = parse_reference(args.schema)
-    validator = validator_for(reference)
+    checker = Checker(parse_reference(args.schema), json_values=args.format == "json")
+    checker.validator()  # a bad schema is reported before any file is opened
     sources = open_sources(args.files, args.lines)
     reporter = Reporter(out, args.format)
     show = sys.stderr.isatty() and not args.no_progress
     try:
         for source in sources:
-            if args.jobs > 1 and source.lines and source.size is not None:
-                check_in_parallel(reference, source, reporter, args.jobs, show)
-            else:
-                check_sequentially(validator, source, reporter, show)
+            reporter.progress = progress = Progress(source.size, source.name, show)
+            try:
+                if args.jobs > 1 and source.lines and source.size is not None:
+                    check_in_parallel(checker, source, reporter, progress, args.jobs)
+                else:
+                    check_sequentially(checker, source, reporter, progress)
+            finally:
+                progress.close()
+                reporter.progress = None
             out.flush()
     except OSError as error:
         raise unreadable(source.name, error) from None

@@ -14,8 +14,9 @@ from __future__ import annotations
 import importlib
 import os
 import sys
+from contextlib import contextmanager
 from dataclasses import dataclass
-from typing import Callable
+from typing import Callable, Iterator
 
 from tarnwick import Validator
 from tarnwick.cli.usage import UsageError
@@ -36,8 +37,23 @@ class SchemaReference:
     label: str  # the argument as the user wrote it, for messages
 
 
-def described(error: BaseException) -> str:
-    return f"{type(error).__name__}: {error}"
+@contextmanager
+def failures_as_usage_errors(what: str) -> Iterator[None]:
+    """Whatever the user's code raises inside (``SystemExit`` too) is a usage error saying ``what`` failed.
+
+    The schema module runs arbitrary code while it is imported, read or
+    built; any failure there means there is no schema to check with. Only an
+    interrupt from the keyboard goes on as itself.
+    """
+    try:
+        yield
+    except (KeyboardInterrupt, UsageError):
+        raise
+    except BaseException as error:
+        raise UsageError(f"{what}: {type(error).__name__}: {error}") from None
+
+
+_MISSING = object()
 
 
 def import_attribute(text: str) -> Validator:
@@ -47,21 +63,15 @@ def import_attribute(text: str) -> Validator:
         raise UsageError(f"schema reference {text!r} must be written module:attribute")
     if os.getcwd() not in sys.path:
         sys.path.insert(0, os.getcwd())
-    try:
+    with failures_as_usage_errors(f"cannot import module {module_name!r}"):
         target = importlib.import_module(module_name)
-    except Exception as error:  # the user's module may raise anything on import
-        raise UsageError(f"cannot import module {module_name!r}: {described(error)}") from None
     for part in attribute.split("."):
-        try:
-            target = getattr(target, part)
-        except AttributeError:
-            raise UsageError(f"{module_name!r} has no attribute {attribute!r}") from None
-    if isinstance(target, Validator):
-        return target
-    try:
-        return Validator(target)
-    except Exception as error:
-        raise UsageError(f"{text} is not a schema: {described(error)}") from None
+        with failures_as_usage_errors(f"cannot read {text}"):  # a module __getattr__ or a property
+            target = getattr(target, part, _MISSING)
+        if target is _MISSING:
+            raise UsageError(f"{module_name!r} has no attribute {attribute!r}")
+    with failures_as_usage_errors(f"{text} is not a schema"):
+        return target if isinstance(target, Validator) else Validator(target)
 
 
 MODULE_ATTRIBUTE = ReferenceKind("module:attribute", lambda argument: True, lambda argument: argument, import_attribute)

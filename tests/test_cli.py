@@ -279,3 +279,13 @@ def test_report_lines_never_share_a_line_with_the_progress_bar(workdir, jobs):
     drawn = drawn_on_a_terminal(workdir, "--jobs", jobs, "schemas_for_cli:User", "users.jsonl", stdout_too=True)
     assert b"B/s" in drawn  # the bar was drawn
     assert [line for line in screen_lines(drawn) if line] == USERS_REPORT
+
+
+def test_the_tour_runs_to_its_command_line_example():
+    tour = Path(__file__).resolve().parent.parent / "examples" / "tour.py"
+    if not tour.exists():
+        pytest.skip("the examples are not beside the tests")
+    pytest.importorskip("annotated_types")
+    result = subprocess.run([sys.executable, str(tour)], capture_output=True, text=True)
+    assert result.returncode == 0, result.stderr
+    assert "users.jsonl:2: at age: expected int, got 'x' [int_type]\n(exit status 1" in result.stdout

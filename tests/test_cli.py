@@ -288,4 +288,5 @@ def test_the_tour_runs_to_its_command_line_example():
     pytest.importorskip("annotated_types")
     result = subprocess.run([sys.executable, str(tour)], capture_output=True, text=True)
     assert result.returncode == 0, result.stderr
-    assert "users.jsonl:2: at age: expected int, got 'x' [int_type]\n(exit status 1" in result.stdout
+    assert "\nusers.jsonl:2: at age: expected int, got 'x' [int_type]\n" in result.stdout
+    assert "\n(exit status 1:" in result.stdout

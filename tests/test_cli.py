@@ -9,7 +9,7 @@ from pathlib import Path
 import pytest
 
 from tarnwick import cli
-from tarnwick.cli.inputs import line_boundaries, read_range
+from tarnwick.cli.inputs import read_range
 
 SCHEMAS = """
 import typing
@@ -202,15 +202,14 @@ def test_jobs_split_at_line_boundaries_and_report_in_order(workdir, capsys):
 
 
 @pytest.mark.parametrize("content", [b"", b"a\n", b"a\nbb\nccc\n", b"x" * 100 + b"\ny\n", b"\n\n\nz"])
-@pytest.mark.parametrize("chunks", [1, 2, 3, 7])
-def test_line_boundaries_cover_the_file_at_line_starts(tmp_path, content, chunks):
+@pytest.mark.parametrize("chunk", [1, 2, 3, 7, 1000])
+def test_ranges_cut_anywhere_share_out_whole_lines(tmp_path, content, chunk):
     path = tmp_path / "f.jsonl"
     path.write_bytes(content)
-    offsets = line_boundaries(str(path), len(content), chunks)
-    assert offsets[0] == 0 and offsets[-1] == len(content) and offsets == sorted(set(offsets))
-    assert all(content[offset - 1 : offset] == b"\n" for offset in offsets[1:-1])
-    pieces = [b"".join(read_range(str(path), a, b)) for a, b in zip(offsets, offsets[1:])]
-    assert b"".join(pieces) == content
+    cuts = list(range(0, len(content), chunk)) + [len(content)]
+    with open(path, "rb") as stream:
+        pieces = [list(read_range(stream, start, end)) for start, end in zip(cuts, cuts[1:])]
+    assert [line for piece in pieces for line in piece] == content.splitlines(keepends=True)
 
 
 def test_a_schema_that_fails_in_a_worker_is_a_usage_error(workdir, capsys):

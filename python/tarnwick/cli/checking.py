@@ -14,7 +14,7 @@ from dataclasses import dataclass
 from typing import Any, Iterable, Iterator
 
 from tarnwick import ValidationError, Validator
-from tarnwick.cli.inputs import read_range
+from tarnwick.cli.inputs import InputFile, open_input, read_errors, read_range, reason
 from tarnwick.cli.report import Invalid
 from tarnwick.cli.schemas import SchemaReference, validator_for
 
@@ -96,26 +96,49 @@ def check_lines(checker: Checker, lines: Iterable[bytes], first_line: int = 1) -
 
 
 @dataclass(frozen=True)
-class RangeTask:
-    path: str
-    start: int  # a line start
-    end: int
+class Task:
+    """A unit of work: a byte range of a splittable JSON Lines file, or a whole file."""
+
+    file: InputFile
+    start: int = 0
+    end: int | None = None  # None: the whole file, read from its start
+
+    @property
+    def stored_bytes(self) -> int:
+        """The bytes of the file this task reads, as stored: what it adds to the progress."""
+        if self.end is not None:
+            return self.end - self.start
+        return self.file.size or 0
 
 
 @dataclass
-class RangeResult:
-    lines: int  # lines in the range
-    invalid: list[Invalid]  # line numbers counted from the range's start
+class TaskResult:
+    lines: int  # lines read
+    invalid: list[Invalid]  # line numbers counted from the task's first line
+    unreadable: str | None = None  # why the file could not be read to the end
 
 
-def check_range(checker: Checker, task: RangeTask) -> RangeResult:
+def check_task(checker: Checker, task: Task) -> TaskResult:
+    """Checks one task in this process; a read failure ends it with what was found so far."""
+    validator = checker.validator()
     lines = 0
+    invalid: list[Invalid] = []
 
-    def counted_lines() -> Iterator[bytes]:
+    def counted(stream: Iterable[bytes]) -> Iterator[bytes]:
         nonlocal lines
-        for line in read_range(task.path, task.start, task.end):
+        for line in stream:
             lines += 1
             yield line
 
-    invalid = list(check_lines(checker, counted_lines()))
-    return RangeResult(lines, invalid)
+    try:
+        with open_input(task.file) as opened:
+            if not task.file.lines:
+                errors = document_errors(validator, opened.stream.read(), checker.json_values)
+                invalid = [] if errors is None else [Invalid(None, errors)]
+            else:
+                stream = opened.stream if task.end is None else read_range(opened.stream, task.start, task.end)
+                for found in check_lines(checker, counted(stream)):
+                    invalid.append(found)
+    except read_errors() as error:
+        return TaskResult(lines, invalid, reason(error))
+    return TaskResult(lines, invalid)

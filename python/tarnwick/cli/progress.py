@@ -25,6 +25,10 @@ class Progress:
             return
         self.bar = tqdm(total=total, desc=name, unit="B", unit_scale=True, file=sys.stderr, leave=False)
 
+    @property
+    def enabled(self) -> bool:
+        return self.bar is not None
+
     def advance(self, count: int, force: bool = False) -> None:
         if self.bar is None:
             return

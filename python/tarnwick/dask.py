@@ -132,7 +132,7 @@ def connect(address: str) -> Iterator[Client]:
             raise UsageError(f"--dask local:N needs a positive N, got {address!r}")
         workers = int(count) if count else os.cpu_count() or 1
         with LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
-                          dashboard_address=None, silence_logs=logging.ERROR) as cluster:
+                          dashboard_address=":0", silence_logs=logging.ERROR) as cluster:
             with Client(cluster) as client:
                 yield client
         return

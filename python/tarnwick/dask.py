@@ -119,8 +119,10 @@ def ordered_results(client: Client, checker: Checker, tasks: list[Task], done: C
             while next_position in finished:
                 yield finished.pop(next_position)
                 next_position += 1
-    finally:
-        client.cancel([future for future in futures if not future.done()])
+    finally:  # a failure, or a consumer that stopped early: the rest of the work is not wanted
+        pending = [future for future in futures if not future.done()]
+        if pending and client.status == "running":
+            client.cancel(pending)
 
 
 @contextmanager

@@ -15,7 +15,9 @@ compressed file cannot be cut: it is read from its start.
 
 from __future__ import annotations
 
+import errno
 import os
+import stat
 import sys
 from contextlib import contextmanager
 from dataclasses import dataclass
@@ -75,17 +77,20 @@ def read_errors() -> tuple[type[BaseException], ...]:
 
 def stored_size(name: str) -> int | None:
     """The size of a readable file or URL, None when it has none (a pipe); raises OSError or UsageError."""
-    if not is_url(name):
-        with open(name, "rb") as stream:
-            status = os.fstat(stream.fileno())
-        return status.st_size if os.path.isfile(name) else None
+    if not is_url(name):  # not opened here: a pipe is read once, later
+        status = os.stat(name)
+        if stat.S_ISDIR(status.st_mode):
+            raise IsADirectoryError(errno.EISDIR, os.strerror(errno.EISDIR), name)
+        if not os.access(name, os.R_OK):
+            raise PermissionError(errno.EACCES, os.strerror(errno.EACCES), name)
+        return status.st_size if stat.S_ISREG(status.st_mode) else None
     fsspec = fsspec_module()
     if fsspec is None:
-        raise UsageError(f"cannot read {name}: reading URLs needs fsspec (pip install fsspec)")
+        raise UsageError(f"cannot read {name}: reading URLs needs fsspec (pip install tarnwick[fsspec])")
     filesystem, path = fsspec.core.url_to_fs(name)
     info = filesystem.info(path)
     if info.get("type") == "directory":
-        raise IsADirectoryError(21, "Is a directory", name)
+        raise IsADirectoryError(errno.EISDIR, os.strerror(errno.EISDIR), name)
     return info.get("size")
 
 
@@ -117,7 +122,7 @@ def open_stored(name: str) -> IO[bytes]:
         return open(name, "rb")
     fsspec = fsspec_module()
     if fsspec is None:
-        raise UsageError(f"cannot read {name}: reading URLs needs fsspec (pip install fsspec)")
+        raise UsageError(f"cannot read {name}: reading URLs needs fsspec (pip install tarnwick[fsspec])")
     return fsspec.open(name, "rb").open()
 
 

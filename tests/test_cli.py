@@ -1,6 +1,7 @@
 """The `tarnwick check` command line: reports, exit status, usage errors, --jobs."""
 
 import json
+import os
 import re
 import subprocess
 import sys
@@ -108,6 +109,13 @@ def test_control_characters_are_escaped_so_each_invalid_document_is_one_line(wor
         "got '\\x1b]0;title\\x07\\x85\\u2029' [extra_forbidden]",
         'two\\nlines.jsonl:1: at age: expected required key "age", got missing [missing_key]',
     ]
+    undecodable = os.fsencode(workdir) + b"/\xff.jsonl"  # a file name that is not UTF-8
+    with open(undecodable, "wb") as stream:
+        stream.write(b'{"name": "a"}')
+    named = subprocess.run([sys.executable, "-m", "tarnwick", "check", "schemas_for_cli:User", undecodable],
+                           capture_output=True, cwd=workdir)
+    assert (named.returncode, named.stderr) == (1, b"")
+    assert named.stdout.endswith(b'/\\udcff.jsonl:1: at age: expected required key "age", got missing [missing_key]\n')
 
 
 def test_json_format_one_object_per_error(workdir, capsys):
@@ -227,7 +235,6 @@ def test_a_schema_that_fails_in_a_worker_is_a_usage_error(workdir, capsys):
 def drawn_on_a_terminal(workdir, *argv, stdout_too=False):
     """Runs the command with standard error (and standard output) on a pseudo-terminal; returns what it drew there."""
     pty = pytest.importorskip("pty")
-    import os
 
     controller, terminal = pty.openpty()
     process = subprocess.Popen([sys.executable, "-m", "tarnwick", "check", *argv],

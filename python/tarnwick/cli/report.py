@@ -21,8 +21,9 @@ from typing import IO, Iterable
 
 from tarnwick.cli.progress import Progress
 
-# C0 and C1 controls, DEL, and the Unicode line and paragraph separators.
-CONTROL_CHARACTERS = re.compile("[\x00-\x1f\x7f-\x9f\u2028\u2029]")
+# C0 and C1 controls, DEL, the Unicode line and paragraph separators, and lone
+# surrogates (a file name's undecodable bytes), which no output encoding takes.
+CONTROL_CHARACTERS = re.compile("[\x00-\x1f\x7f-\x9f\u2028\u2029\ud800-\udfff]")
 SHORT_ESCAPES = {"\n": "\\n", "\r": "\\r", "\t": "\\t"}
 
 

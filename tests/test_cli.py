@@ -187,6 +187,15 @@ def test_stdin_module_run_and_console_script(workdir):
     assert stdin_run.returncode == 1
     assert stdin_run.stdout.decode().splitlines() == [line.replace("users.jsonl", "-") for line in USERS_REPORT]
     assert stdin_run.stderr == b""  # no progress bar when standard error is not a terminal
+    mixed_run = subprocess.run(
+        [sys.executable, "-m", "tarnwick", "check", "--jobs", "2", "--lines", "schemas_for_cli:User", "users.jsonl", "-",
+         "bad.json"],
+        input=USERS, capture_output=True, cwd=workdir,
+    )  # standard input is checked in its turn between files checked by the workers
+    assert mixed_run.stdout.decode().splitlines() == [
+        *USERS_REPORT, *[line.replace("users.jsonl", "-") for line in USERS_REPORT],
+        'bad.json:1: at age: expected required key "age", got missing [missing_key]',
+    ]
     script = Path(sys.executable).with_name("tarnwick")
     script_run = subprocess.run([script, "check", "schemas_for_cli:User", "good.json"], capture_output=True, cwd=workdir)
     assert (script_run.returncode, script_run.stdout) == (0, b"")

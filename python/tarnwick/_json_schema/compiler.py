@@ -48,12 +48,13 @@ class Restart(Exception):
         self.key = key
 
 
-def fail(here: Location, keyword: str, why: str, error=ValueError):
-    return error(f"{keyword} at #{here.pointer}/{pointer_segment(keyword)}: {why}")
+def fail(here: Location, keyword: str, why: str, error=ValueError, path: tuple = ()):
+    pointer = "/".join(pointer_segment(str(step)) for step in (keyword, *path))
+    return error(f"{keyword} at #{here.pointer}/{pointer}: {why}")
 
 
-def refused(here: Location, keyword: str, why: str):
-    return fail(here, keyword, why, NotImplementedError)
+def refused(here: Location, keyword: str, why: str, path: tuple = ()):
+    return fail(here, keyword, why, NotImplementedError, path)
 
 
 def is_number(value: object) -> bool:
@@ -198,7 +199,7 @@ class Compiler:
 
     def subschema(self, here: Location, keyword: str, value: object, *path: object):
         if not isinstance(value, (dict, bool)):
-            raise fail(here, keyword, "must hold a schema (an object or a boolean)")
+            raise fail(here, keyword, "must hold a schema (an object or a boolean)", path=path)
         return self.node(self.sub(here, keyword, value, *path))
 
     def schema_list(self, here: Location, keyword: str) -> list:
@@ -248,12 +249,13 @@ class Compiler:
             return placeholder
         start = len(self.uses)
         try:
-            built = self.definition(key, target)
-        except Restart as restart:
-            if restart.key != key:
-                raise
-            del self.uses[start:]
-            built = self.definition(key, target)
+            try:
+                built = self.definition(key, target)
+            except Restart as restart:
+                if restart.key != key:
+                    raise
+                del self.uses[start:]
+                built = self.definition(key, target)
         except ValueError as error:
             if "not contractive" not in str(error):
                 raise
@@ -378,16 +380,17 @@ class Compiler:
     def pattern(self, here: Location, keyword: str, pattern: object, *path: object) -> Marker:
         if not isinstance(pattern, str):
             raise fail(here, keyword, "must be a string")
-        where = "/".join([keyword, *map(pointer_segment, map(str, path))])
         try:
             marker = Marker(pattern=ecma.engine_pattern(pattern))
             t.Validator(Annotated[str, marker])
         except ecma.Refused as refusal:
-            raise refused(here, where, f"the pattern {pattern!r} uses {refusal}, which this engine does not match")
+            raise refused(here, keyword, f"the pattern {pattern!r} uses {refusal}, which this engine does not match",
+                          path)
         except SyntaxError as error:
-            raise fail(here, where, f"the pattern {pattern!r} is not an ECMA-262 regular expression: {error}")
+            raise fail(here, keyword, f"the pattern {pattern!r} is not an ECMA-262 regular expression: {error}",
+                       path=path)
         except ValueError as error:
-            raise refused(here, where, f"the pattern {pattern!r} is beyond this engine: {error}")
+            raise refused(here, keyword, f"the pattern {pattern!r} is beyond this engine: {error}", path)
         return marker
 
     # -- arrays ---------------------------------------------------------------
@@ -411,25 +414,27 @@ class Compiler:
         return meet([p for p in parts if p is not list]) if any(p is not list for p in parts) else list
 
     def positions(self, here: Location, schema: dict, keywords: frozenset) -> tuple[list, object]:
-        """The item schemas by position and the schema of the items after them (CLOSED: no more)."""
+        """The item schemas by position and the schema of the items after them (CLOSED: no more).
+        Items no positional keyword evaluates fall to ``unevaluatedItems`` when nothing beside
+        it can evaluate them."""
+        tail_keyword = None
         if here.draft.prefix_items:
             prefix = self.schema_list(here, "prefixItems") if "prefixItems" in schema else []
-            tail = self.subschema(here, "items", schema["items"]) if "items" in schema else ANY
+            tail_keyword = "items" if "items" in schema else None
         else:
             items = schema.get("items", True)
             if isinstance(items, list):
                 prefix = [self.subschema(here, "items", value, i) for i, value in enumerate(items)]
-                extra = schema.get("additionalItems", True)
-                tail = self.subschema(here, "additionalItems", extra) if "additionalItems" in schema else ANY
+                tail_keyword = "additionalItems" if "additionalItems" in schema else None
             else:
-                prefix, tail = [], self.subschema(here, "items", items) if "items" in schema else ANY
+                prefix, tail_keyword = [], "items" if "items" in schema else None
         unevaluated = schema.get("unevaluatedItems", True)
-        if unevaluated is not True and "unevaluatedItems" in keywords:
+        if tail_keyword is None and unevaluated is not True and "unevaluatedItems" in keywords:
             if any(k in schema for k in IN_PLACE_APPLICATORS + ("contains",)):
                 raise refused(here, "unevaluatedItems", "which items count as evaluated depends on the "
                                                         "applicators beside it; only a schema without them is read")
-            if tail is ANY and "items" not in schema and "additionalItems" not in schema:
-                tail = self.subschema(here, "unevaluatedItems", unevaluated)
+            tail_keyword = "unevaluatedItems"
+        tail = self.subschema(here, tail_keyword, schema[tail_keyword]) if tail_keyword else ANY
         return prefix, (CLOSED if tail is t.nothing else tail)
 
     def contains(self, here: Location, schema: dict, keywords: frozenset):
@@ -455,8 +460,10 @@ class Compiler:
         required = set(required)
         fields = [(name, self.subschema(here, "properties", value, name), name in required)
                   for name, value in properties.items()]
-        fields += [(name, ANY, True) for name in sorted(required - properties.keys())]
         rest, checks_ = self.other_properties(here, schema, keywords, properties)
+        # A required name no property declares is an other key: its value answers to `rest`.
+        undeclared = t.nothing if rest is CLOSED else rest
+        fields += [(name, undeclared, True) for name in sorted(required - properties.keys())]
         parts = [record(fields, rest) if fields or rest is not ANY else dict]
         constraints = self.lengths(here, schema, "minProperties", "maxProperties") + checks_
         if "propertyNames" in schema and "propertyNames" in keywords:

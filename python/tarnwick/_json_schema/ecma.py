@@ -23,6 +23,9 @@ SPACE = [
 ]
 CONTROL_ESCAPES = {"n": 0x0A, "r": 0x0D, "t": 0x09, "v": 0x0B, "f": 0x0C}
 CLASS_ESCAPES = {"d": DIGIT, "w": WORD, "s": SPACE}
+# Look-around that only tests for the end of the text or of a line, as
+# exported patterns write those anchors (the text after the opening "(").
+LOOK_AROUND_ANCHORS = {"?![\\s\\S])": "\\z", "?![^\\n])": "(?m:$)", "?<![^\\n])": "(?m:^)"}
 
 
 class Refused(Exception):
@@ -93,8 +96,10 @@ class Translator:
             elif char == "[":
                 self.out.append(self.character_class())
             elif char == "(":
-                self.out.append(self.group())
-                depth += 1
+                opened = self.group()
+                if opened:
+                    self.out.append(opened)
+                    depth += 1
             elif char == ")":
                 if depth == 0:
                     raise SyntaxError("unbalanced parenthesis")
@@ -140,6 +145,11 @@ class Translator:
             self.at += 1
 
     def group(self) -> str:
+        for spelling, meaning in LOOK_AROUND_ANCHORS.items():
+            if self.text.startswith(spelling, self.at):
+                self.at += len(spelling)
+                self.out.append(meaning)
+                return ""
         if self.peek() != "?":
             return "(?:"
         if self.peek(1) == ":":

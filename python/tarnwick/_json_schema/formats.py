@@ -3,8 +3,7 @@
 ``format`` is an annotation unless the caller passes ``formats=True``; then
 each format below admits exactly the strings its standard grammar derives
 (RFC 3339 dates and times, RFC 4122 UUIDs, RFC 3986 URIs, the dotted and
-colon forms of IP addresses, the addr-spec of RFC 5321 without quoted local
-parts). A format not listed stays an annotation, as the standard allows.
+colon forms of IP addresses, the addr-spec of RFC 5321). A format not listed stays an annotation, as the standard allows.
 """
 
 from __future__ import annotations
@@ -28,7 +27,8 @@ URI = re.compile(
     rf"|/?(?:{_PCHAR}+(?:/{_PCHAR}*)*)?)"
     rf"(?:\?(?:{_PCHAR}|[/?])*)?(?:#(?:{_PCHAR}|[/?])*)?"
 )
-EMAIL_LOCAL = re.compile(r"[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+(?:\.[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+)*")
+EMAIL_LOCAL = re.compile(r"[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+(?:\.[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+)*"
+                         r'|"(?:[\x20\x21\x23-\x5b\x5d-\x7e]|\\[\x20-\x7e])*"')
 EMAIL_DOMAIN = re.compile(r"[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?(?:\.[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*")
 
 

@@ -17,7 +17,7 @@ not ``1``), which literal nodes state by listing each number in both forms.
 
 from __future__ import annotations
 
-from typing import Annotated, Literal
+from typing import Literal
 
 import tarnwick._tarnwick as t
 from tarnwick._json_schema import checks, ecma, formats
@@ -72,12 +72,19 @@ def join(parts: list):
     return parts[0] if len(parts) == 1 else t.union(*parts)
 
 
+class Refinement:
+    """`base` narrowed by constraint markers, read by the frontend as an
+    Annotated form (by its two attributes) without the cost of building one."""
+
+    __slots__ = ("__origin__", "__metadata__")
+
+    def __init__(self, base, constraints: tuple):
+        self.__origin__ = base
+        self.__metadata__ = constraints
+
+
 def refine(base, constraints: list):
-    if not constraints:
-        return base
-    if not isinstance(base, type):
-        base = t.Validator(base)  # Annotated wants a type-like origin on older interpreters
-    return Annotated[(base, *constraints)]
+    return Refinement(base, tuple(constraints)) if constraints else base
 
 
 def fixed_list(items: list):
@@ -85,7 +92,7 @@ def fixed_list(items: list):
     if not items:
         return []
     if len(items) == 1:
-        return Annotated[list[items[0]], Marker(min_length=1), Marker(max_length=1)]
+        return Refinement([items[0]], (Marker(min_length=1), Marker(max_length=1)))
     return list(items)
 
 
@@ -382,7 +389,7 @@ class Compiler:
             raise fail(here, keyword, "must be a string")
         try:
             marker = Marker(pattern=ecma.engine_pattern(pattern))
-            t.Validator(Annotated[str, marker])
+            t.Validator(Refinement(str, (marker,)))
         except ecma.Refused as refusal:
             raise refused(here, keyword, f"the pattern {pattern!r} uses {refusal}, which this engine does not match",
                           path)
@@ -446,7 +453,7 @@ class Compiler:
             member = self.subschema(here, "contains", schema["contains"])
             return meet([list, t.complement([t.complement(member)])])
         check = checks.Contains(self.validator_of(here, "contains", schema["contains"]), least, most)
-        return Annotated[list, check]
+        return Refinement(list, (check,))
 
     # -- objects --------------------------------------------------------------
 
@@ -497,7 +504,7 @@ class Compiler:
             return (CLOSED if rest is t.nothing else rest), []
         if not isinstance(patterns, dict):
             raise fail(here, "patternProperties", "must be an object of schemas")
-        matchers = [(t.Validator(Annotated[str, self.pattern(here, "patternProperties", p, p)]),
+        matchers = [(t.Validator(Refinement(str, (self.pattern(here, "patternProperties", p, p),))),
                      self.validator_of(here, "patternProperties", value, p)) for p, value in patterns.items()]
         extra = None
         if additional is not True:

@@ -34,6 +34,8 @@ def join(base: str, reference: str) -> str:
 
 
 def pointer_segment(token: str) -> str:
+    if "~" not in token and "/" not in token:
+        return token
     return token.replace("~", "~0").replace("/", "~1")
 
 

@@ -76,6 +76,9 @@ KEYWORDS = [
         "b": {"$id": "other.json", "type": "string"}},
         "properties": {"n": {"$ref": "#pos"}, "s": {"$ref": "other.json"}}},
      [('{"n": 1, "s": "x"}', True), ('{"n": 0}', False), ('{"s": 1}', False)]),
+    ("dynamic reference with one anchor", {"$dynamicAnchor": "node", "type": "object",
+                                            "properties": {"next": {"$dynamicRef": "#node"}}},
+     [('{"next": {"next": {}}}', True), ('{"next": {"next": 1}}', False)]),
     ("unevaluatedProperties without applicators", {"properties": {"a": {}}, "unevaluatedProperties": False},
      [('{"a": 1}', True), ('{"b": 1}', False)]),
     ("annotations are ignored", {"title": "x", "description": "y", "default": 3, "examples": [1],
@@ -114,8 +117,13 @@ def test_registry_serves_other_documents():
 
 
 @pytest.mark.parametrize(("schema", "keyword_and_pointer"), [
-    ({"properties": {"a": {"$dynamicRef": "#x"}}}, r"\$dynamicRef at #/properties/a/\$dynamicRef"),
-    ({"$schema": "https://json-schema.org/draft/2019-09/schema", "$recursiveRef": "#"}, r"\$recursiveRef at #/"),
+    ({"$id": "http://example.com/root", "$dynamicAnchor": "node", "$ref": "other", "$defs": {"other": {
+        "$id": "other", "$dynamicAnchor": "node", "items": {"$dynamicRef": "#node"}}}},
+     r"\$dynamicRef at #/\$defs/other/items/\$dynamicRef: .*path of evaluation"),
+    ({"$schema": "https://json-schema.org/draft/2019-09/schema", "$id": "http://example.com/root",
+      "$recursiveAnchor": True, "$ref": "other", "$defs": {"other": {
+          "$id": "other", "$recursiveAnchor": True, "items": {"$recursiveRef": "#"}}}},
+     r"\$recursiveRef at #/\$defs/other/items/\$recursiveRef"),
     ({"allOf": [{}], "unevaluatedProperties": False}, "unevaluatedProperties at #/unevaluatedProperties"),
     ({"contains": {}, "unevaluatedItems": False}, "unevaluatedItems at #/unevaluatedItems"),
     ({"items": {"pattern": "a(?=b)"}}, "pattern at #/items/pattern: .*look-around"),

@@ -48,7 +48,9 @@ def from_json_schema(schema, /, *, draft=None, registry=None, formats=False):
     Refused with ``NotImplementedError`` naming the keyword and its JSON
     pointer, since nothing is approximated: ``$ref`` to a document not given
     in ``registry`` (meta-schemas included); ``$dynamicRef`` and
-    ``$recursiveRef``; ``unevaluatedProperties``/``unevaluatedItems`` other
+    ``$recursiveRef`` whose target depends on the path of evaluation (more
+    than one resource declares the anchor; otherwise they read as ``$ref``);
+    ``unevaluatedProperties``/``unevaluatedItems`` other
     than ``true`` beside in-place applicators (``allOf``, ``$ref``, ...) or,
     for items, ``contains``; an unknown ``$schema``; and patterns using
     ECMA-262 features the engine lacks (look-around, back-references) or a

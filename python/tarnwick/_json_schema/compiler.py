@@ -177,7 +177,6 @@ class Compiler:
         keywords = here.draft.keywords
         if here.draft.ref_hides_siblings and "$ref" in schema:
             return self.reference(here)
-        self.refuse_dynamic(here, schema)
         parts = [self.typed(here, schema, keywords)]
         if "const" in schema and "const" in keywords:
             parts.append(literals([schema["const"]]))
@@ -188,14 +187,11 @@ class Compiler:
             parts.append(literals(values))
         if "$ref" in schema:
             parts.append(self.reference(here))
+        for keyword in ("$dynamicRef", "$recursiveRef"):
+            if keyword in schema and keyword in keywords:
+                parts.append(self.reference(here, keyword))
         parts.extend(self.applicators(here, schema, keywords))
         return meet(parts)
-
-    def refuse_dynamic(self, here: Location, schema: dict) -> None:
-        for keyword in ("$dynamicRef", "$recursiveRef"):
-            if keyword in schema and keyword in here.draft.keywords:
-                raise refused(here, keyword, "the schema it names depends on the path of evaluation, "
-                                             "which a static validator cannot follow")
 
     def sub(self, here: Location, keyword: str, value: object, *path: object) -> Location:
         pointer = here.pointer + "/" + "/".join(pointer_segment(str(p)) for p in (keyword, *path))
@@ -236,14 +232,17 @@ class Compiler:
 
     # -- references -----------------------------------------------------------
 
-    def reference(self, here: Location):
-        reference = here.schema["$ref"]
+    def reference(self, here: Location, keyword: str = "$ref"):
+        reference = here.schema[keyword]
         if not isinstance(reference, str):
-            raise fail(here, "$ref", "must be a string")
+            raise fail(here, keyword, "must be a string")
         target = self.resources.resolve(reference, here.base, here.draft)
         if target is None:
-            raise refused(here, "$ref", f"{reference!r} names a document that was not given; "
-                                        "pass it in registry={uri: schema}")
+            raise refused(here, keyword, f"{reference!r} names a document that was not given; "
+                                         "pass it in registry={uri: schema}")
+        if keyword != "$ref" and not self.resources.statically_bound(keyword, reference, target):
+            raise refused(here, keyword, "the schema it names depends on the path of evaluation (more than one "
+                                         "resource declares the anchor), which a static validator cannot follow")
         key = (id(target.schema), target.pointer, target.base)
         if key in self.done:
             return self.done[key]

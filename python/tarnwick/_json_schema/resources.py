@@ -55,6 +55,8 @@ class Resources:
     anchors: dict[str, Location] = field(default_factory=dict)
     bases: dict[int, Location] = field(default_factory=dict)
     registry: dict[str, object] = field(default_factory=dict)
+    dynamic_anchors: dict[str, set] = field(default_factory=dict)  # name -> bases of the resources declaring it
+    recursive_anchors: set = field(default_factory=set)  # bases of the resources with "$recursiveAnchor": true
 
     def add_document(self, schema: object, uri: str, draft: Draft, forced: bool = False) -> Location:
         draft = draft if forced else declared_draft(schema) or draft
@@ -100,7 +102,29 @@ class Resources:
                 anchor = schema.get(keyword)
                 if isinstance(anchor, str):
                     self.anchors.setdefault(f"{base}#{anchor}", here)
+            if isinstance(schema.get("$dynamicAnchor"), str):
+                self.dynamic_anchors.setdefault(schema["$dynamicAnchor"], set()).add(base)
+            if schema.get("$recursiveAnchor") is True:
+                self.recursive_anchors.add(base)
         return base
+
+    def statically_bound(self, keyword: str, reference: str, target: Location) -> bool:
+        """Whether a "$dynamicRef"/"$recursiveRef" names `target` on every path of evaluation:
+        the target declares no dynamic anchor for it, or it is the only resource that does,
+        so the search through the dynamic scope cannot find another."""
+        schema = target.schema if isinstance(target.schema, dict) else {}
+        if keyword == "$dynamicRef":
+            name = reference.partition("#")[2]
+            if schema.get("$dynamicAnchor") != name:
+                return True
+            for document in list(self.registry):
+                self.load(document, target.draft)
+            return len(self.dynamic_anchors.get(name, ())) <= 1
+        if schema.get("$recursiveAnchor") is not True:
+            return True
+        for document in list(self.registry):
+            self.load(document, target.draft)
+        return len(self.recursive_anchors) <= 1
 
     def resolve(self, reference: str, base: str, draft: Draft) -> Location | None:
         uri = join(base, reference)

@@ -108,6 +108,17 @@ def test_input_forms_and_draft_choice():
         t.from_json_schema({}, draft="3")
 
 
+def test_json_schema_file_reads_a_path_or_text(tmp_path):
+    from tarnwick._json_schema import json_schema_file
+
+    path = tmp_path / "schema.json"
+    path.write_text('{"type": "array", "items": {"format": "uuid"}}')
+    for source in (path, str(path), path.read_text()):
+        assert json_schema_file(source, formats=True).is_valid_json('["00000000-0000-0000-0000-000000000000"]')
+        assert not json_schema_file(source, formats=True).is_valid_json('["x"]')
+    assert json_schema_file(path, draft="4").is_valid_json('["x"]')
+
+
 def test_registry_serves_other_documents():
     registry = {"http://example.com/int.json": {"type": "integer"}}
     schema = {"items": {"$ref": "http://example.com/int.json"}}

@@ -40,7 +40,7 @@ def test_required_cases_pass_or_are_refused(folder, registry):
 ASSERTED_FORMATS = ("date", "date-time", "time", "email", "ipv4", "ipv6", "uuid", "uri")
 
 
-@pytest.mark.parametrize("folder", ["draft7", "draft2020-12"])
+@pytest.mark.parametrize("folder", list(suite.DRAFTS))
 def test_asserted_formats_pass_the_optional_format_cases(folder, registry):
     failed = []
     for path in suite.case_files(folder, optional=True):

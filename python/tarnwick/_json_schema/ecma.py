@@ -53,9 +53,12 @@ def complement(ranges: list[tuple[int, int]]) -> list[tuple[int, int]]:
     return result
 
 
-def literal(code_point: int) -> str:
+PLAIN_PUNCTUATION = frozenset(" !\"%',/:;<=>@_`")  # characters that mean themselves to the engine
+
+
+def literal(code_point: int, in_class: bool = False) -> str:
     char = chr(code_point)
-    if char.isascii() and char.isalnum():
+    if char.isascii() and (char.isalnum() or not in_class and char in PLAIN_PUNCTUATION):
         return char
     return "\\x{%x}" % code_point
 
@@ -64,7 +67,8 @@ def class_text(ranges: list[tuple[int, int]], properties: list[str] = (), negate
     ranges = normalised(ranges)
     if not ranges and not properties:
         return "(?s:.)" if negated else "(?:\\z(?s:.))"
-    body = "".join(literal(lo) if lo == hi else f"{literal(lo)}-{literal(hi)}" for lo, hi in ranges)
+    body = "".join(literal(lo, True) if lo == hi else f"{literal(lo, True)}-{literal(hi, True)}"
+                   for lo, hi in ranges)
     return "[" + ("^" if negated else "") + body + "".join(properties) + "]"
 
 
@@ -75,6 +79,7 @@ class Translator:
         self.text = pattern
         self.at = 0
         self.out: list[str] = []
+        self.alternation = False  # a "|" outside every group
 
     def peek(self, offset: int = 0) -> str:
         index = self.at + offset
@@ -116,6 +121,7 @@ class Translator:
             elif char == "{":
                 self.brace()
             elif char == "|":
+                self.alternation = self.alternation or depth == 0
                 self.out.append("|")
             else:
                 self.out.append(literal(ord(char)))
@@ -279,6 +285,11 @@ class Translator:
 
 
 def engine_pattern(pattern: str) -> str:
-    """The engine text whose whole-text matches are the texts `pattern` finds a match in."""
-    body = Translator(pattern).translate()
-    return "(?s:.)*(?:" + body + ")(?s:.)*"
+    """The engine text whose whole-text matches are the texts `pattern` finds a match in.
+    A side anchored by ^ or $ (with no top-level alternation) needs no padding."""
+    translator = Translator(pattern)
+    body = translator.translate()
+    anchored = not translator.alternation
+    start = "" if anchored and body.startswith("\\A") else "(?s:.)*"
+    end = "" if anchored and body.endswith("\\z") and not body.endswith("\\\\z") else "(?s:.)*"
+    return f"{start}(?:{body}){end}" if start or end else body

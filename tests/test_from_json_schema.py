@@ -79,6 +79,16 @@ KEYWORDS = [
     ("dynamic reference with one anchor", {"$dynamicAnchor": "node", "type": "object",
                                             "properties": {"next": {"$dynamicRef": "#node"}}},
      [('{"next": {"next": {}}}', True), ('{"next": {"next": 1}}', False)]),
+    ("unevaluatedProperties sees the branches that hold", {
+        "properties": {"a": {}}, "anyOf": [{"properties": {"b": {"type": "integer"}}, "required": ["b"]},
+                                           {"properties": {"c": {}}, "required": ["c"]}],
+        "unevaluatedProperties": False},
+     [('{"a": 1, "b": 1}', True), ('{"b": 1, "c": 1}', True), ('{"b": "x", "c": 1}', False), ('{"c": 1, "d": 1}', False),
+      ('{"b": 1, "x": 1}', False), ("[]", True)]),
+    ("unevaluatedItems with if and contains", {
+        "prefixItems": [{"type": "integer"}], "if": {"prefixItems": [True, {"const": "x"}]},
+        "contains": {"type": "string"}, "unevaluatedItems": {"type": "null"}},
+     [('[1, "x", null, "y"]', True), ('[1, "x", 2]', False), ('[1, null, "s"]', True), ('[1, 2, "s"]', False)]),
     ("unevaluatedProperties without applicators", {"properties": {"a": {}}, "unevaluatedProperties": False},
      [('{"a": 1}', True), ('{"b": 1}', False)]),
     ("annotations are ignored", {"title": "x", "description": "y", "default": 3, "examples": [1],
@@ -135,8 +145,8 @@ def test_registry_serves_other_documents():
       "$recursiveAnchor": True, "$ref": "other", "$defs": {"other": {
           "$id": "other", "$recursiveAnchor": True, "items": {"$recursiveRef": "#"}}}},
      r"\$recursiveRef at #/\$defs/other/items/\$recursiveRef"),
-    ({"allOf": [{}], "unevaluatedProperties": False}, "unevaluatedProperties at #/unevaluatedProperties"),
-    ({"contains": {}, "unevaluatedItems": False}, "unevaluatedItems at #/unevaluatedItems"),
+    ({"anyOf": [{"properties": {str(i): {}}} for i in range(7)], "unevaluatedProperties": False},
+     "unevaluatedProperties at #/unevaluatedProperties: .*combine in more than 64 ways"),
     ({"items": {"pattern": "a(?=b)"}}, "pattern at #/items/pattern: .*look-around"),
     ({"patternProperties": {"(a)\\1": {}}}, r"patternProperties at #/patternProperties/\(a\)\\1: .*back-references"),
     ({"$schema": "http://example.com/custom-meta"}, r"\$schema"),

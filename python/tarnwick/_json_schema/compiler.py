@@ -23,23 +23,19 @@ import tarnwick._tarnwick as t
 from tarnwick._json_schema import checks, ecma, formats
 from tarnwick._json_schema.resources import Location, Resources, pointer_segment
 from tarnwick._json_schema.checks import Marker
+from tarnwick._json_schema.shapes import (ANY, CLOSED, Refinement, absent, fail, fixed_list, join, list_shape, meet,
+                                          record, refine, refused)
+from tarnwick._json_schema.unevaluated import unevaluated
 
 JSON_TYPES = ("null", "boolean", "integer", "number", "string", "array", "object")
 NOT_BOOL = t.complement(bool)
-ANY = t.anything
 NUMBER_KEYWORDS = ("minimum", "maximum", "exclusiveMinimum", "exclusiveMaximum", "multipleOf")
 STRING_KEYWORDS = ("minLength", "maxLength", "pattern", "format")
 ARRAY_KEYWORDS = ("items", "prefixItems", "additionalItems", "minItems", "maxItems", "uniqueItems",
-                  "contains", "minContains", "maxContains", "unevaluatedItems")
+                  "contains", "minContains", "maxContains")
 OBJECT_KEYWORDS = ("properties", "required", "additionalProperties", "patternProperties",
                    "propertyNames", "minProperties", "maxProperties", "dependentRequired",
-                   "dependentSchemas", "dependencies", "unevaluatedProperties")
-IN_PLACE_APPLICATORS = ("allOf", "anyOf", "oneOf", "not", "if", "$ref", "$dynamicRef",
-                        "$recursiveRef", "dependentSchemas", "dependencies")
-
-
-CLOSED = object()  # no further keys or items: the "rest" of a record or list that admits none
-
+                   "dependentSchemas", "dependencies")
 
 class Restart(Exception):
     """A definition turned out to reach itself; build it again as a recursive term."""
@@ -48,74 +44,8 @@ class Restart(Exception):
         self.key = key
 
 
-def fail(here: Location, keyword: str, why: str, error=ValueError, path: tuple = ()):
-    pointer = "/".join(pointer_segment(str(step)) for step in (keyword, *path))
-    return error(f"{keyword} at #{here.pointer}/{pointer}: {why}")
-
-
-def refused(here: Location, keyword: str, why: str, path: tuple = ()):
-    return fail(here, keyword, why, NotImplementedError, path)
-
-
 def is_number(value: object) -> bool:
     return isinstance(value, (int, float)) and not isinstance(value, bool)
-
-
-def meet(parts: list):
-    parts = [part for part in parts if part is not ANY]
-    if not parts:
-        return ANY
-    return parts[0] if len(parts) == 1 else t.intersection(*parts)
-
-
-def join(parts: list):
-    return parts[0] if len(parts) == 1 else t.union(*parts)
-
-
-class Refinement:
-    """`base` narrowed by constraint markers, read by the frontend as an
-    Annotated form (by its two attributes) without the cost of building one."""
-
-    __slots__ = ("__origin__", "__metadata__")
-
-    def __init__(self, base, constraints: tuple):
-        self.__origin__ = base
-        self.__metadata__ = constraints
-
-
-def refine(base, constraints: list):
-    return Refinement(base, tuple(constraints)) if constraints else base
-
-
-def fixed_list(items: list):
-    """Lists of exactly these items."""
-    if not items:
-        return []
-    if len(items) == 1:
-        return Refinement([items[0]], (Marker(min_length=1), Marker(max_length=1)))
-    return list(items)
-
-
-def absent(name: str):
-    """Objects without the key `name`."""
-    return t.Validator({name + "?": t.nothing, str: ANY})
-
-
-def record(fields: list, rest):
-    """Objects with these (name, schema, required) fields and other keys in `rest`
-    (CLOSED: no other key). A required name ending in "?" cannot be spelled in a
-    record literal, so it is written optional and its presence required apart."""
-    literal, present = {}, []
-    for name, schema, required in fields:
-        if required and not name.endswith("?"):
-            literal[name] = schema
-        else:
-            literal[name + "?"] = schema
-            if required:
-                present.append(t.complement(absent(name)))
-    if rest is not CLOSED:
-        literal[str] = rest
-    return meet([t.Validator(literal), *present]) if present else literal
 
 
 def json_literal(value: object):
@@ -191,6 +121,8 @@ class Compiler:
             if keyword in schema and keyword in keywords:
                 parts.append(self.reference(here, keyword))
         parts.extend(self.applicators(here, schema, keywords))
+        if any(schema.get(k, True) is not True and k in keywords for k in ("unevaluatedProperties", "unevaluatedItems")):
+            parts.append(unevaluated(self, here))
         return meet(parts)
 
     def sub(self, here: Location, keyword: str, value: object, *path: object) -> Location:
@@ -232,7 +164,8 @@ class Compiler:
 
     # -- references -----------------------------------------------------------
 
-    def reference(self, here: Location, keyword: str = "$ref"):
+    def target(self, here: Location, keyword: str) -> Location:
+        """Where a reference keyword of `here` points."""
         reference = here.schema[keyword]
         if not isinstance(reference, str):
             raise fail(here, keyword, "must be a string")
@@ -243,6 +176,10 @@ class Compiler:
         if keyword != "$ref" and not self.resources.statically_bound(keyword, reference, target):
             raise refused(here, keyword, "the schema it names depends on the path of evaluation (more than one "
                                          "resource declares the anchor), which a static validator cannot follow")
+        return target
+
+    def reference(self, here: Location, keyword: str = "$ref"):
+        target = self.target(here, keyword)
         key = (id(target.schema), target.pointer, target.base)
         if key in self.done:
             return self.done[key]
@@ -403,12 +340,7 @@ class Compiler:
 
     def array(self, here: Location, schema: dict, keywords: frozenset):
         prefix, tail = self.positions(here, schema, keywords)
-        if not prefix:
-            structure = list if tail is ANY else [tail] if tail is not CLOSED else []
-        else:
-            shapes = [fixed_list(prefix[:k]) for k in range(len(prefix))]
-            shapes.append(fixed_list(prefix) if tail is CLOSED else [*prefix, tail, ...])
-            structure = join(shapes)
+        structure = list_shape(prefix, tail)
         constraints = self.lengths(here, schema, "minItems", "maxItems")
         if schema.get("uniqueItems") is True:
             constraints.append(checks.unique_items)
@@ -420,9 +352,7 @@ class Compiler:
         return meet([p for p in parts if p is not list]) if any(p is not list for p in parts) else list
 
     def positions(self, here: Location, schema: dict, keywords: frozenset) -> tuple[list, object]:
-        """The item schemas by position and the schema of the items after them (CLOSED: no more).
-        Items no positional keyword evaluates fall to ``unevaluatedItems`` when nothing beside
-        it can evaluate them."""
+        """The item schemas by position and the schema of the items after them (CLOSED: no more)."""
         tail_keyword = None
         if here.draft.prefix_items:
             prefix = self.schema_list(here, "prefixItems") if "prefixItems" in schema else []
@@ -434,12 +364,6 @@ class Compiler:
                 tail_keyword = "additionalItems" if "additionalItems" in schema else None
             else:
                 prefix, tail_keyword = [], "items" if "items" in schema else None
-        unevaluated = schema.get("unevaluatedItems", True)
-        if tail_keyword is None and unevaluated is not True and "unevaluatedItems" in keywords:
-            if any(k in schema for k in IN_PLACE_APPLICATORS + ("contains",)):
-                raise refused(here, "unevaluatedItems", "which items count as evaluated depends on the "
-                                                        "applicators beside it; only a schema without them is read")
-            tail_keyword = "unevaluatedItems"
         tail = self.subschema(here, tail_keyword, schema[tail_keyword]) if tail_keyword else ANY
         return prefix, (CLOSED if tail is t.nothing else tail)
 
@@ -486,20 +410,11 @@ class Compiler:
     def other_properties(self, here: Location, schema: dict, keywords: frozenset, properties: dict):
         """The schema of keys no property names, and the checks patterns need."""
         additional = schema.get("additionalProperties", True)
-        if "unevaluatedProperties" in schema and "unevaluatedProperties" in keywords:
-            unevaluated = schema["unevaluatedProperties"]
-            if unevaluated is not True:
-                if any(k in schema for k in IN_PLACE_APPLICATORS):
-                    raise refused(here, "unevaluatedProperties", "which properties count as evaluated depends "
-                                  "on the applicators beside it; only a schema without them is read")
-                if "additionalProperties" not in schema:
-                    additional = unevaluated
         patterns = schema.get("patternProperties")
         if not patterns:
             if additional is True:
                 return ANY, []
-            keyword = "additionalProperties" if "additionalProperties" in schema else "unevaluatedProperties"
-            rest = self.subschema(here, keyword, additional)
+            rest = self.subschema(here, "additionalProperties", additional)
             return (CLOSED if rest is t.nothing else rest), []
         if not isinstance(patterns, dict):
             raise fail(here, "patternProperties", "must be an object of schemas")
@@ -507,8 +422,7 @@ class Compiler:
                      self.validator_of(here, "patternProperties", value, p)) for p, value in patterns.items()]
         extra = None
         if additional is not True:
-            keyword = "additionalProperties" if "additionalProperties" in schema else "unevaluatedProperties"
-            extra = self.validator_of(here, keyword, additional)
+            extra = self.validator_of(here, "additionalProperties", additional)
         return ANY, [checks.PatternProperties(matchers, frozenset(properties), extra)]
 
     def dependencies(self, here: Location, schema: dict, keywords: frozenset) -> list:

@@ -50,22 +50,22 @@ def from_json_schema(schema, /, *, draft=None, registry=None, formats=False):
     in ``registry`` (meta-schemas included); ``$dynamicRef`` and
     ``$recursiveRef`` whose target depends on the path of evaluation (more
     than one resource declares the anchor; otherwise they read as ``$ref``);
-    ``unevaluatedProperties``/``unevaluatedItems`` other
-    than ``true`` beside in-place applicators (``allOf``, ``$ref``, ...) or,
-    for items, ``contains``; an unknown ``$schema``; and patterns using
+    ``unevaluatedProperties``/``unevaluatedItems`` whose neighbouring
+    applicators (``anyOf``, ``oneOf``, ``if``, ...) combine in more than 64
+    ways; an unknown ``$schema`` (its vocabularies may differ); and patterns using
     ECMA-262 features the engine lacks (look-around, back-references) or a
     Unicode property it does not know. A schema that is not valid (a keyword
     holding a value of the wrong type, a pattern that does not parse) raises
     ``ValueError`` with its pointer; so does a ``$ref`` cycle that passes
     through no property or item.
 
-    ``pattern``, ``patternProperties``, ``propertyNames``, ``uniqueItems``,
+    ``patternProperties``, ``propertyNames``, ``uniqueItems``,
     ``minContains``/``maxContains``, a fractional ``multipleOf`` and asserted
     formats are checked by predicates, which the relation methods treat as
     undecided (the answers stay sound).
     """
     schema = parsed(schema, "the schema")
-    declared = declared_draft(schema)
+    declared = declared_draft(schema, "")
     chosen = draft_named(draft) if draft is not None else declared or DRAFTS["2020-12"]
     resources = Resources(registry={uri: parsed(document, f"registry[{uri!r}]")
                                     for uri, document in (registry or {}).items()})

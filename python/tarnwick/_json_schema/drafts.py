@@ -59,14 +59,16 @@ def draft_named(name: object) -> Draft:
     return DRAFTS[name]
 
 
-def declared_draft(schema: object) -> Draft | None:
-    """The draft a schema's "$schema" names, or None when it names none."""
+def declared_draft(schema: object, where: str = "") -> Draft | None:
+    """The draft a schema's "$schema" names, or None when it names none; `where`
+    is the URI of the document."""
     if not isinstance(schema, dict) or "$schema" not in schema:
         return None
     uri = schema["$schema"]
     if not isinstance(uri, str):
-        raise ValueError("$schema at '': must be a string")
+        raise ValueError(f"$schema at {where}#/$schema: must be a string")
     name = DRAFT_URIS.get(uri.rstrip("#"))
     if name is None:
-        raise NotImplementedError(f"$schema at '': the meta-schema {uri!r} is not a draft this reader knows")
+        raise NotImplementedError(f"$schema at {where}#/$schema: the meta-schema {uri!r} is not a draft this "
+                                  "reader knows, and its vocabularies may differ")
     return DRAFTS[name]

@@ -59,7 +59,7 @@ class Resources:
     recursive_anchors: set = field(default_factory=set)  # bases of the resources with "$recursiveAnchor": true
 
     def add_document(self, schema: object, uri: str, draft: Draft, forced: bool = False) -> Location:
-        draft = draft if forced else declared_draft(schema) or draft
+        draft = draft if forced else declared_draft(schema, uri) or draft
         root = Location(schema, uri, "", draft)
         self.resources.setdefault(uri.partition("#")[0], root)
         self.index(root)
@@ -117,14 +117,22 @@ class Resources:
             name = reference.partition("#")[2]
             if schema.get("$dynamicAnchor") != name:
                 return True
-            for document in list(self.registry):
-                self.load(document, target.draft)
+            self.load_all(target.draft)
             return len(self.dynamic_anchors.get(name, ())) <= 1
         if schema.get("$recursiveAnchor") is not True:
             return True
-        for document in list(self.registry):
-            self.load(document, target.draft)
+        self.load_all(target.draft)
         return len(self.recursive_anchors) <= 1
+
+    def load_all(self, draft: Draft) -> None:
+        """Index every registered document, so every anchor is known. A document of an
+        unknown draft is left out: a reference into it is refused when it is made."""
+        for document in list(self.registry):
+            schema = self.registry[document]
+            try:
+                self.load(document, draft)
+            except NotImplementedError:
+                self.registry[document] = schema
 
     def resolve(self, reference: str, base: str, draft: Draft) -> Location | None:
         uri = join(base, reference)

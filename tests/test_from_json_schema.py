@@ -89,6 +89,19 @@ KEYWORDS = [
         "prefixItems": [{"type": "integer"}], "if": {"prefixItems": [True, {"const": "x"}]},
         "contains": {"type": "string"}, "unevaluatedItems": {"type": "null"}},
      [('[1, "x", null, "y"]', True), ('[1, "x", 2]', False), ('[1, null, "s"]', True), ('[1, 2, "s"]', False)]),
+    ("dynamic reference bound by the outermost resource", {
+        "$id": "http://example.com/root", "$ref": "list",
+        "$defs": {"item": {"$dynamicAnchor": "item", "type": "integer"},
+                  "list": {"$id": "list", "type": "array", "items": {"$dynamicRef": "#item"},
+                           "$defs": {"any": {"$dynamicAnchor": "item"}}}}},
+     [("[1, 2]", True), ('[1, "a"]', False)]),
+    ("recursive reference bound by the outermost resource", {
+        "$schema": "https://json-schema.org/draft/2019-09/schema", "$id": "http://example.com/strict",
+        "$recursiveAnchor": True, "$ref": "tree", "unevaluatedProperties": False,
+        "$defs": {"tree": {"$id": "tree", "$recursiveAnchor": True, "type": "object", "properties": {
+            "data": True, "children": {"type": "array", "items": {"$recursiveRef": "#"}}}}}},
+     [('{"data": 1, "children": [{"data": 2}]}', True), ('{"children": [{"extra": 1}]}', False),
+      ('{"extra": 1}', False)]),
     ("unevaluatedProperties without applicators", {"properties": {"a": {}}, "unevaluatedProperties": False},
      [('{"a": 1}', True), ('{"b": 1}', False)]),
     ("annotations are ignored", {"title": "x", "description": "y", "default": 3, "examples": [1],
@@ -138,13 +151,6 @@ def test_registry_serves_other_documents():
 
 
 @pytest.mark.parametrize(("schema", "keyword_and_pointer"), [
-    ({"$id": "http://example.com/root", "$dynamicAnchor": "node", "$ref": "other", "$defs": {"other": {
-        "$id": "other", "$dynamicAnchor": "node", "items": {"$dynamicRef": "#node"}}}},
-     r"\$dynamicRef at #/\$defs/other/items/\$dynamicRef: .*path of evaluation"),
-    ({"$schema": "https://json-schema.org/draft/2019-09/schema", "$id": "http://example.com/root",
-      "$recursiveAnchor": True, "$ref": "other", "$defs": {"other": {
-          "$id": "other", "$recursiveAnchor": True, "items": {"$recursiveRef": "#"}}}},
-     r"\$recursiveRef at #/\$defs/other/items/\$recursiveRef"),
     ({"anyOf": [{"properties": {str(i): {}}} for i in range(7)], "unevaluatedProperties": False},
      "unevaluatedProperties at #/unevaluatedProperties: .*combine in more than 64 ways"),
     ({"items": {"pattern": "a(?=b)"}}, "pattern at #/items/pattern: .*look-around"),

@@ -34,7 +34,9 @@ def from_json_schema(schema, /, *, draft=None, registry=None, formats=False):
     ``schema`` is a parsed document (a ``dict`` or ``bool``) or its JSON text
     (``str``/``bytes``). ``draft`` (``"4"``, ``"6"``, ``"7"``, ``"2019-09"``,
     ``"2020-12"``) chooses the draft; without it the document's ``$schema``
-    does, and 2020-12 when neither says. ``registry`` maps the URIs of other
+    does, and 2020-12 when neither says. ``$dynamicRef`` and
+    ``$recursiveRef`` follow the resources the path to them enters: a
+    definition reached under different bindings is built once per binding. ``registry`` maps the URIs of other
     documents that ``$ref`` may name to those documents. With
     ``formats=True``, ``format`` asserts date, date-time, time, email, ipv4,
     ipv6, uuid and uri; otherwise it is an annotation, as are title,
@@ -47,9 +49,7 @@ def from_json_schema(schema, /, *, draft=None, registry=None, formats=False):
 
     Refused with ``NotImplementedError`` naming the keyword and its JSON
     pointer, since nothing is approximated: ``$ref`` to a document not given
-    in ``registry`` (meta-schemas included); ``$dynamicRef`` and
-    ``$recursiveRef`` whose target depends on the path of evaluation (more
-    than one resource declares the anchor; otherwise they read as ``$ref``);
+    in ``registry`` (meta-schemas included);
     ``unevaluatedProperties``/``unevaluatedItems`` whose neighbouring
     applicators (``anyOf``, ``oneOf``, ``if``, ...) combine in more than 64
     ways; an unknown ``$schema`` (its vocabularies may differ); and patterns using

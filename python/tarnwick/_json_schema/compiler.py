@@ -17,6 +17,7 @@ not ``1``), which literal nodes state by listing each number in both forms.
 
 from __future__ import annotations
 
+from contextlib import contextmanager
 from typing import Literal
 
 import tarnwick._tarnwick as t
@@ -86,9 +87,10 @@ def literals(values: list):
 
 
 class Compiler:
-    def __init__(self, resources: Resources, assert_formats: bool):
+    def __init__(self, resources: Resources, assert_formats: bool, scope: list | None = None):
         self.resources = resources
         self.assert_formats = assert_formats
+        self.scope: list = scope or []  # the dynamic scope: base URIs of the resources entered, outermost first
         self.active: dict = {}  # definitions being built: key -> placeholder, or None before recursion is known
         self.recursive: set = set()  # definitions known to reach themselves
         self.done: dict = {}  # finished definitions that use no outer placeholder
@@ -97,6 +99,22 @@ class Compiler:
     # -- schema objects -------------------------------------------------------
 
     def node(self, here: Location):
+        with self.entering(here):
+            return self.schema_node(here)
+
+    @contextmanager
+    def entering(self, here: Location):
+        """`here` on the dynamic scope while it is read (a resource enters once per visit)."""
+        entered = not self.scope or self.scope[-1] != here.base
+        if entered:
+            self.scope.append(here.base)
+        try:
+            yield
+        finally:
+            if entered:
+                self.scope.pop()
+
+    def schema_node(self, here: Location):
         schema = here.schema
         if schema is True:
             return ANY
@@ -174,13 +192,38 @@ class Compiler:
             raise refused(here, keyword, f"{reference!r} names a document that was not given; "
                                          "pass it in registry={uri: schema}")
         if keyword != "$ref" and not self.resources.statically_bound(keyword, reference, target):
-            raise refused(here, keyword, "the schema it names depends on the path of evaluation (more than one "
-                                         "resource declares the anchor), which a static validator cannot follow")
+            target = self.dynamic_target(reference, target, keyword)
         return target
+
+    def dynamic_target(self, reference: str, initial: Location, keyword: str) -> Location:
+        """The outermost resource on the dynamic scope that declares the anchor the
+        reference names (the initial target declares it too, so one is found)."""
+        if keyword == "$dynamicRef":
+            name = reference.partition("#")[2]
+            for base in self.scope:
+                if base in self.resources.dynamic_anchors.get(name, ()):
+                    return self.resources.anchors[f"{base}#{name}"]
+            return initial
+        for base in self.scope:
+            if base in self.resources.recursive_anchors:
+                return self.resources.resources[base]
+        return initial
+
+    def binding(self, base: str) -> tuple:
+        """What the dynamic references inside resource `base` would resolve to from here:
+        for each dynamic anchor, the outermost resource declaring it once `base` is entered."""
+        resources = self.resources
+        if not resources.dynamic_anchors and not resources.recursive_anchors:
+            return ()
+        scope = self.scope if self.scope and self.scope[-1] == base else [*self.scope, base]
+        bound = [next((b for b in scope if b in bases), None)
+                 for _, bases in sorted(resources.dynamic_anchors.items())]
+        bound.append(next((b for b in scope if b in resources.recursive_anchors), None))
+        return tuple(bound)
 
     def reference(self, here: Location, keyword: str = "$ref"):
         target = self.target(here, keyword)
-        key = (id(target.schema), target.pointer, target.base)
+        key = (id(target.schema), target.pointer, target.base, self.binding(target.base))
         if key in self.done:
             return self.done[key]
         if key in self.active:
@@ -232,8 +275,8 @@ class Compiler:
         if len(self.uses) == start:
             return checks.SubValidator(None, t.Validator(spec))
         location = self.sub(here, keyword, value, *path)
-        resources, assert_formats = self.resources, self.assert_formats
-        return checks.SubValidator(lambda: t.Validator(Compiler(resources, assert_formats).node(location)))
+        resources, assert_formats, scope = self.resources, self.assert_formats, list(self.scope)
+        return checks.SubValidator(lambda: t.Validator(Compiler(resources, assert_formats, scope).node(location)))
 
     # -- the type split -------------------------------------------------------
 

@@ -78,7 +78,8 @@ class Cases:
             raise RecursionError
         self.visiting.add(id(schema))
         try:
-            return self.cases(here, schema)
+            with self.compiler.entering(here):
+                return self.cases(here, schema)
         finally:
             self.visiting.discard(id(schema))
 
@@ -163,7 +164,8 @@ def unevaluated(compiler, here) -> object:
     """The node the schema's unevaluatedProperties/unevaluatedItems add."""
     schema, keywords = here.schema, here.draft.keywords
     try:
-        cases = Cases(compiler).cases(here, without_unevaluated(schema))
+        with compiler.entering(here):
+            cases = Cases(compiler).cases(here, without_unevaluated(schema))
     except OverflowError:
         raise refused(here, "unevaluatedProperties" if "unevaluatedProperties" in schema
                                else "unevaluatedItems", f"the subschemas beside it combine in more than "

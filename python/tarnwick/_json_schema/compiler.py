@@ -12,20 +12,21 @@ reaches itself becomes a ``recursive`` term.
 JSON's data model is read into Python's as ``json.loads`` gives it: integers
 are ``int`` but never ``bool``, ``integer`` also admits integral floats, and
 ``enum``/``const`` compare by JSON equality (``1`` equals ``1.0``, ``true`` is
-not ``1``), which literal nodes state by listing each number in both forms.
+not ``1``), which literal nodes state by listing each number in both forms
+(``literals.py``).
 """
 
 from __future__ import annotations
 
 from contextlib import contextmanager
-from typing import Literal
 
 import tarnwick._tarnwick as t
 from tarnwick._json_schema import checks, ecma, formats
 from tarnwick._json_schema.resources import Location, Resources, pointer_segment
 from tarnwick._json_schema.checks import Marker
-from tarnwick._json_schema.shapes import (ANY, CLOSED, Refinement, absent, fail, fixed_list, join, list_shape, meet,
-                                          record, refine, refused)
+from tarnwick._json_schema.literals import literals
+from tarnwick._json_schema.shapes import (ANY, CLOSED, Refinement, absent, fail, join, list_shape, meet, record,
+                                          refine, refused)
 from tarnwick._json_schema.unevaluated import unevaluated
 
 JSON_TYPES = ("null", "boolean", "integer", "number", "string", "array", "object")
@@ -47,43 +48,6 @@ class Restart(Exception):
 
 def is_number(value: object) -> bool:
     return isinstance(value, (int, float)) and not isinstance(value, bool)
-
-
-def json_literal(value: object):
-    """The values JSON-equal to `value`."""
-    if isinstance(value, list):
-        return fixed_list([json_literal(item) for item in value])
-    if isinstance(value, dict):
-        return record([(key, json_literal(item), True) for key, item in value.items()], CLOSED)
-    return Literal[scalar_forms(value)]
-
-
-def scalar_forms(value: object) -> tuple:
-    if isinstance(value, bool) or value is None or isinstance(value, str):
-        return (value,)
-    if isinstance(value, int):
-        try:
-            twin = float(value)
-        except OverflowError:
-            return (value,)
-        return (value, twin) if twin == value else (value,)
-    if isinstance(value, float) and value.is_integer():
-        return (value, int(value))
-    if isinstance(value, (int, float)):
-        return (value,)
-    raise TypeError(f"{value!r} is not a JSON value")
-
-
-def literals(values: list):
-    """The join of the JSON-equal forms of `values`, scalars in one Literal."""
-    scalars, structures = [], []
-    for value in values:
-        if isinstance(value, (list, dict)):
-            structures.append(json_literal(value))
-        else:
-            scalars.extend(scalar_forms(value))
-    parts = ([Literal[tuple(scalars)]] if scalars else []) + structures
-    return join(parts) if parts else t.nothing
 
 
 class Compiler:
@@ -245,7 +209,7 @@ class Compiler:
         except ValueError as error:
             if "not contractive" not in str(error):
                 raise
-            raise fail(here, "$ref", "the reference recurses without descending into the document "
+            raise fail(here, keyword, "the reference recurses without descending into the document "
                                      "(through no property or item), so it does not define a schema") from None
         if all(used == key for used in self.uses[start:]):
             self.done[key] = built

@@ -31,6 +31,8 @@ from tarnwick._json_schema.unevaluated import unevaluated
 
 JSON_TYPES = ("null", "boolean", "integer", "number", "string", "array", "object")
 NOT_BOOL = t.complement(bool)
+NUMBERS = t.union(int, float)
+INTEGRAL = t.union(int, t.Validator(Refinement(float, (Marker(multiple_of=1),))))  # JSON counts 1.0 as an integer
 NUMBER_KEYWORDS = ("minimum", "maximum", "exclusiveMinimum", "exclusiveMaximum", "multipleOf")
 STRING_KEYWORDS = ("minLength", "maxLength", "pattern", "format")
 ARRAY_KEYWORDS = ("items", "prefixItems", "additionalItems", "minItems", "maxItems", "uniqueItems",
@@ -295,9 +297,8 @@ class Compiler:
             if isinstance(divisor, float) and divisor.is_integer():
                 divisor = int(divisor)
             constraints.append(Marker(multiple_of=divisor) if isinstance(divisor, int) else checks.MultipleOf(divisor))
-        integers = meet([refine(int, constraints), NOT_BOOL])
-        floats = refine(float, ([Marker(multiple_of=1)] if integral else []) + constraints)
-        return t.union(integers, floats)
+        # One refinement over both kinds checks the bounds once, whichever kind the value has.
+        return t.intersection(NOT_BOOL, refine(INTEGRAL if integral else NUMBERS, constraints))
 
     def length(self, here: Location, schema: dict, keyword: str):
         value = schema[keyword]

@@ -231,3 +231,69 @@ def test_read_schemas_export_to_the_same_members(name, schema, document):
     reference = jsonschema.Draft202012Validator(schema)
     assert jsonschema.Draft202012Validator(t.from_json_schema(schema).json_schema()).is_valid(
         json.loads(document)) == reference.is_valid(json.loads(document))
+
+
+# Generated schemas against the reference implementation (jsonschema), on
+# generated documents. Patterns stay within the syntax Python's re and
+# ECMA-262 read alike (no \d, \w, $ or .), formats are annotations to both.
+from hypothesis import strategies as st  # noqa: E402
+
+NAMES = st.sampled_from(["a", "b", "c"])
+SMALL = st.integers(0, 3)
+NUMBER = st.one_of(st.integers(-3, 3), st.sampled_from([0.5, 1.0, 1.5, -2.0]))
+SCALAR = st.one_of(st.none(), st.booleans(), NUMBER, st.sampled_from(["", "a", "ab", "ba"]))
+JSON_VALUE = st.recursive(SCALAR, lambda inner: st.one_of(st.lists(inner, max_size=3),
+                                                          st.dictionaries(NAMES, inner, max_size=3)), max_leaves=6)
+TYPES = st.sampled_from(["null", "boolean", "integer", "number", "string", "array", "object"])
+
+
+def keyword_schemas(inner):
+    keyword = st.one_of(
+        st.fixed_dictionaries({"type": st.one_of(TYPES, st.lists(TYPES, min_size=1, max_size=3, unique=True))}),
+        st.fixed_dictionaries({"enum": st.lists(JSON_VALUE, min_size=1, max_size=3)}),
+        st.fixed_dictionaries({"const": JSON_VALUE}),
+        st.fixed_dictionaries({"minimum": NUMBER}), st.fixed_dictionaries({"exclusiveMaximum": NUMBER}),
+        st.fixed_dictionaries({"multipleOf": st.sampled_from([1, 2, 0.5, 1.5])}),
+        st.fixed_dictionaries({"minLength": SMALL}), st.fixed_dictionaries({"maxLength": SMALL}),
+        st.fixed_dictionaries({"pattern": st.sampled_from(["a", "^a", "b+", "^(a|b)*$", "[ab]{2}"])}),
+        st.fixed_dictionaries({"items": inner}), st.fixed_dictionaries({"prefixItems": st.lists(inner, min_size=1,
+                                                                                                max_size=2)}),
+        st.fixed_dictionaries({"minItems": SMALL}), st.fixed_dictionaries({"maxItems": SMALL}),
+        st.fixed_dictionaries({"uniqueItems": st.booleans()}), st.fixed_dictionaries({"contains": inner}),
+        st.fixed_dictionaries({"contains": inner, "minContains": SMALL, "maxContains": SMALL}),
+        st.fixed_dictionaries({"properties": st.dictionaries(NAMES, inner, max_size=2)}),
+        st.fixed_dictionaries({"required": st.lists(NAMES, max_size=2, unique=True)}),
+        st.fixed_dictionaries({"additionalProperties": inner}),
+        st.fixed_dictionaries({"patternProperties": st.dictionaries(st.sampled_from(["^a", "b"]), inner,
+                                                                    max_size=2)}),
+        st.fixed_dictionaries({"propertyNames": inner}),
+        st.fixed_dictionaries({"minProperties": SMALL}), st.fixed_dictionaries({"maxProperties": SMALL}),
+        st.fixed_dictionaries({"dependentRequired": st.dictionaries(NAMES, st.lists(NAMES, max_size=2,
+                                                                                    unique=True), max_size=2)}),
+        st.fixed_dictionaries({"dependentSchemas": st.dictionaries(NAMES, inner, max_size=1)}),
+        st.fixed_dictionaries({"allOf": st.lists(inner, min_size=1, max_size=2)}),
+        st.fixed_dictionaries({"anyOf": st.lists(inner, min_size=1, max_size=2)}),
+        st.fixed_dictionaries({"oneOf": st.lists(inner, min_size=1, max_size=3)}),
+        st.fixed_dictionaries({"not": inner}),
+        st.fixed_dictionaries({"if": inner, "then": inner, "else": inner}),
+        st.fixed_dictionaries({"unevaluatedProperties": inner}), st.fixed_dictionaries({"unevaluatedItems": inner}),
+    )
+    return st.lists(keyword, max_size=3).map(lambda parts: {k: v for part in parts for k, v in part.items()})
+
+
+SCHEMAS = st.recursive(st.one_of(st.booleans(), st.just({})), keyword_schemas, max_leaves=5)
+
+
+@settings(max_examples=300, deadline=None, suppress_health_check=[HealthCheck.too_slow])
+@given(schema=SCHEMAS, documents=st.lists(JSON_VALUE, min_size=1, max_size=6))
+def test_generated_schemas_agree_with_the_reference(schema, documents):
+    reference = jsonschema.Draft202012Validator(schema)
+    try:
+        validator = t.from_json_schema(schema)
+    except NotImplementedError as refusal:
+        assert "combine in more than" in str(refusal)
+        return
+    for document in documents:
+        expected = reference.is_valid(document)
+        assert validator.is_valid_json(json.dumps(document)) == expected, (schema, document)
+        assert validator.is_valid(document) == expected, (schema, document)

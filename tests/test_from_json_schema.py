@@ -162,6 +162,19 @@ def test_refusals_name_the_keyword_and_its_pointer(schema, keyword_and_pointer):
         t.from_json_schema(schema)
 
 
+def nested(depth):
+    schema = True
+    for _ in range(depth):
+        schema = {"anyOf": [{"type": "null"}, {"items": schema}]}
+    return schema
+
+
+def test_nesting_is_bounded_by_a_value_error_not_the_interpreter_stack():
+    assert t.from_json_schema(nested(20)).is_valid_json("[[[null]]]")
+    with pytest.raises(ValueError, match="nest deeper than 100 levels"):
+        t.from_json_schema(nested(1000))
+
+
 @pytest.mark.parametrize(("schema", "pointer"), [
     ({"properties": {"a": {"minLength": -1}}}, "minLength at #/properties/a/minLength"),
     ({"type": "integr"}, "type at #/type"),

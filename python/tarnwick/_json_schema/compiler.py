@@ -30,6 +30,7 @@ from tarnwick._json_schema.shapes import (ANY, CLOSED, Refinement, absent, fail,
 from tarnwick._json_schema.unevaluated import unevaluated
 
 JSON_TYPES = ("null", "boolean", "integer", "number", "string", "array", "object")
+MAX_NESTING = 100  # subschemas inside one another (references included); deeper is refused, not overflowed
 NOT_BOOL = t.complement(bool)
 NUMBERS = t.union(int, float)
 INTEGRAL = t.union(int, t.Validator(Refinement(float, (Marker(multiple_of=1),))))  # JSON counts 1.0 as an integer
@@ -61,12 +62,19 @@ class Compiler:
         self.recursive: set = set()  # definitions known to reach themselves
         self.done: dict = {}  # finished definitions that use no outer placeholder
         self.uses: list = []  # keys whose placeholder was taken, in order
+        self.depth = 0  # subschemas being read, one inside the other
 
     # -- schema objects -------------------------------------------------------
 
     def node(self, here: Location):
-        with self.entering(here):
-            return self.schema_node(here)
+        if self.depth >= MAX_NESTING:
+            raise ValueError(f"schema at #{here.pointer}: subschemas nest deeper than {MAX_NESTING} levels")
+        self.depth += 1
+        try:
+            with self.entering(here):
+                return self.schema_node(here)
+        finally:
+            self.depth -= 1
 
     @contextmanager
     def entering(self, here: Location):

@@ -11,6 +11,7 @@ import json
 
 import jsonschema
 import pytest
+import referencing.exceptions
 from hypothesis import HealthCheck, given, settings
 
 import tarnwick as t
@@ -294,7 +295,25 @@ def keyword_schemas(inner):
     return st.lists(keyword, max_size=3).map(lambda parts: {k: v for part in parts for k, v in part.items()})
 
 
+def draft7_schemas(inner):
+    """The keywords draft 7 spells its own way."""
+    keyword = st.one_of(
+        st.fixed_dictionaries({"items": st.lists(inner, min_size=1, max_size=2), "additionalItems": inner}),
+        st.fixed_dictionaries({"items": inner}),
+        st.fixed_dictionaries({"dependencies": st.dictionaries(NAMES, st.one_of(
+            inner, st.lists(NAMES, max_size=2, unique=True)), max_size=2)}),
+        st.fixed_dictionaries({"definitions": st.fixed_dictionaries({"d": inner}), "$ref": st.just("#/definitions/d")}),
+        st.fixed_dictionaries({"properties": st.dictionaries(NAMES, inner, max_size=2)}),
+        st.fixed_dictionaries({"if": inner, "then": inner}),
+        st.fixed_dictionaries({"type": TYPES}), st.fixed_dictionaries({"const": JSON_VALUE}),
+    )
+    # The reference implementation fails on a boolean "items" beside "additionalItems".
+    return st.lists(keyword, max_size=2).map(lambda parts: {k: v for part in parts for k, v in part.items()}).filter(
+        lambda schema: not (isinstance(schema.get("items"), bool) and "additionalItems" in schema))
+
+
 SCHEMAS = st.recursive(st.one_of(st.booleans(), st.just({})), keyword_schemas, max_leaves=5)
+DRAFT7_SCHEMAS = st.recursive(st.one_of(st.booleans(), st.just({})), draft7_schemas, max_leaves=5)
 
 
 @settings(max_examples=300, deadline=None, suppress_health_check=[HealthCheck.too_slow])
@@ -310,3 +329,22 @@ def test_generated_schemas_agree_with_the_reference(schema, documents):
         expected = reference.is_valid(document)
         assert validator.is_valid_json(json.dumps(document)) == expected, (schema, document)
         assert validator.is_valid(document) == expected, (schema, document)
+
+
+@settings(max_examples=200, deadline=None, suppress_health_check=[HealthCheck.too_slow])
+@given(schema=DRAFT7_SCHEMAS, documents=st.lists(JSON_VALUE, min_size=1, max_size=6))
+def test_generated_draft_7_schemas_agree_with_the_reference(schema, documents):
+    reference = jsonschema.Draft7Validator(schema)
+    try:
+        validator = t.from_json_schema(schema, draft="7")
+    except ValueError as error:
+        # A reference that names nothing, or a definition that is only itself (the
+        # reference implementation fails on them once it meets them).
+        assert "names nothing" in str(error) or "recurses without descending" in str(error)
+        return
+    for document in documents:
+        try:
+            expected = reference.is_valid(document)
+        except referencing.exceptions.Unresolvable:
+            continue  # a broken reference under keywords `type` rules out: the reader never reads it
+        assert validator.is_valid_json(json.dumps(document)) == expected, (schema, document)

@@ -162,6 +162,8 @@ class Compiler:
         if not isinstance(reference, str):
             raise fail(here, keyword, "must be a string")
         target = self.resources.resolve(reference, here.base, here.draft)
+        if target is None and self.resources.knows(reference, here.base):
+            raise fail(here, keyword, f"{reference!r} names nothing in its document")
         if target is None:
             raise refused(here, keyword, f"{reference!r} names a document that was not given; "
                                          "pass it in registry={uri: schema}")

@@ -145,6 +145,11 @@ class Resources:
             return None
         return self.follow(root, fragment) if fragment else root
 
+    def knows(self, reference: str, base: str) -> bool:
+        """Whether the document `reference` names is one of the documents given."""
+        document = join(base, reference).partition("#")[0]
+        return document in self.resources
+
     def load(self, document: str, draft: Draft) -> Location | None:
         if document not in self.registry:
             return None

@@ -55,9 +55,12 @@ def from_json_schema(schema, /, *, draft=None, registry=None, formats=False):
     ways; an unknown ``$schema`` (its vocabularies may differ); and patterns using
     ECMA-262 features the engine lacks (look-around, back-references) or a
     Unicode property it does not know. A schema that is not valid (a keyword
-    holding a value of the wrong type, a pattern that does not parse) raises
-    ``ValueError`` with its pointer; so does a ``$ref`` cycle that passes
-    through no property or item.
+    holding a value of the wrong type, a pattern that does not parse, a
+    ``$ref`` that names nothing in its document) raises ``ValueError`` with
+    its pointer; so does a ``$ref`` cycle that passes through no property or
+    item, and subschemas nested more than 100 deep. Keywords that ``type``
+    rules out (``minLength`` beside ``"type": "integer"``) are not read, so a
+    fault inside them goes unreported.
 
     ``patternProperties``, ``propertyNames``, ``uniqueItems``,
     ``minContains``/``maxContains``, a fractional ``multipleOf`` and asserted

@@ -60,6 +60,7 @@ class WitnessSearch {
       case NodeKind::Str: return Sample::of_text(Sample::Kind::Str, "");
       case NodeKind::Bytes: return Sample::of_text(Sample::Kind::Bytes, "");
       case NodeKind::Literal: return Sample::of_constant(node.index());
+      case NodeKind::Instance: return Sample::member_of(node.index());
       case NodeKind::Set: return Sample::container(node.is_frozen() ? Sample::Kind::FrozenSet : Sample::Kind::Set);
       case NodeKind::Sequence: return smallest_sequence(node, depth);
       case NodeKind::Dict: return smallest_record(node, depth);
@@ -70,9 +71,13 @@ class WitnessSearch {
       case NodeKind::BackEdge:
         if (node.index() >= definitions_.size()) return std::nullopt;
         return example(definitions_[node.index()], depth + 1);
-      case NodeKind::Refined:
+      case NodeKind::Refined: {
         if (node.constraints().empty()) return example(node.base(), depth + 1);
-        [[fallthrough]];
+        Samples picked = from_descriptors(node, Node::nothing(), 1);
+        if (!picked.empty()) return std::move(picked.front());
+        if (std::optional<Sample> bound = inclusive_bound(node)) return bound;
+        return example(node.base(), depth + 1);
+      }
       case NodeKind::Intersection:
       case NodeKind::Complement: {
         Samples picked = from_descriptors(node, Node::nothing(), 1);
@@ -88,6 +93,14 @@ class WitnessSearch {
     if (steps_ >= kMaxSteps) return false;
     ++steps_;
     return true;
+  }
+
+  // A closed bound of a refinement is itself a member when the others hold
+  // (the case the descriptors cannot describe: a bound past 64 bits).
+  static std::optional<Sample> inclusive_bound(const Node& refined) {
+    for (const ir::Constraint& c : refined.constraints())
+      if (c.kind == ir::ConstraintKind::Ge || c.kind == ir::ConstraintKind::Le) return Sample::of_constant(c.value);
+    return std::nullopt;
   }
 
   static void append(Samples& out, Samples more, size_t limit) {

@@ -22,8 +22,10 @@
 namespace tarnwick::validator {
 namespace {
 
-// Proposals asked of the core per call.
+// Proposals asked of the core per call, and the members of an enumeration
+// tried for one proposal that stands for them.
 constexpr size_t kProposals = 8;
+constexpr Py_ssize_t kMembersTried = 256;
 
 enum class Form { Object, JsonText };
 
@@ -69,26 +71,39 @@ py::Owned json_text(PyObject* value) {
   return call_method(json.get(), "dumps", value);
 }
 
+// The proposal made into an object (the `choice`-th it stands for), in the
+// requested form, when it is a witness: 1 with `*out` set; 0 when it is no
+// witness; -1 with an error set.
+int witness_in_form(PyObject* self, PyObject* other, const descr::Sample& proposal, const ir::ConstantPool& pool,
+                    Py_ssize_t choice, Form form, py::Owned* out) {
+  py::Owned value = object_of(proposal, pool, choice);
+  if (!value) return drop_proposal_error() ? 0 : -1;
+  int found = is_witness(self, other, value.get(), "is_valid");
+  if (found <= 0) return found;
+  if (form == Form::Object) {
+    *out = std::move(value);
+    return 1;
+  }
+  if (!is_json_value(value.get())) return 0;
+  py::Owned text = json_text(value.get());
+  if (!text) return -1;
+  found = is_witness(self, other, text.get(), "is_valid_json");
+  if (found == 1) *out = std::move(text);
+  return found;
+}
+
 // The first proposal that is a witness, in the requested form; None when no
 // proposal is; null with an error set.
 PyObject* first_witness(PyObject* self, PyObject* other, const std::vector<descr::Sample>& proposals,
                         const ir::ConstantPool& pool, Form form) {
   for (const descr::Sample& proposal : proposals) {
-    py::Owned value = object_of(proposal, pool);
-    if (!value) {
-      if (drop_proposal_error()) continue;
-      return nullptr;
+    const Py_ssize_t choices = choices_of(proposal, pool, kMembersTried);
+    for (Py_ssize_t choice = 0; choice < choices; ++choice) {
+      py::Owned witness;
+      int found = witness_in_form(self, other, proposal, pool, choice, form, &witness);
+      if (found < 0) return nullptr;
+      if (found) return witness.release();
     }
-    int found = is_witness(self, other, value.get(), "is_valid");
-    if (found < 0) return nullptr;
-    if (!found) continue;
-    if (form == Form::Object) return value.release();
-    if (!is_json_value(value.get())) continue;
-    py::Owned text = json_text(value.get());
-    if (!text) return nullptr;
-    found = is_witness(self, other, text.get(), "is_valid_json");
-    if (found < 0) return nullptr;
-    if (found) return text.release();
   }
   Py_RETURN_NONE;
 }

@@ -1,6 +1,7 @@
 // Python objects from samples.
 #include "validator/sample_objects.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -47,9 +48,52 @@ py::Owned dict_object(const descr::Sample& sample, const ir::ConstantPool& pool)
   return dict;
 }
 
+PyObject* pooled(const descr::Sample& sample, const ir::ConstantPool& pool) {
+  PyObject* object = reinterpret_cast<PyObject*>(pool.at(sample.constant));
+  if (!object) PyErr_SetString(PyExc_LookupError, "constant outside the pool");
+  return object;
+}
+
+// The members of an enumeration class, as a list; null with an error set
+// for any other class.
+py::Owned enumeration_members(PyObject* cls) {
+  py::Owned enum_module = py::Owned::steal(PyImport_ImportModule("enum"));
+  py::Owned enum_type = enum_module ? py::Owned::steal(PyObject_GetAttrString(enum_module.get(), "EnumType")) : py::Owned();
+  if (!enum_type) return {};
+  int is_enum = PyObject_IsInstance(cls, enum_type.get());
+  if (is_enum < 0) return {};
+  if (!is_enum) {
+    PyErr_SetString(PyExc_TypeError, "instances of this class are not constructed");
+    return {};
+  }
+  return py::Owned::steal(PySequence_List(cls));
+}
+
+py::Owned class_member(const descr::Sample& sample, const ir::ConstantPool& pool, Py_ssize_t choice) {
+  PyObject* cls = pooled(sample, pool);
+  py::Owned members = cls ? enumeration_members(cls) : py::Owned();
+  if (!members) return {};
+  if (choice >= PyList_GET_SIZE(members.get())) {
+    PyErr_SetString(PyExc_LookupError, "the enumeration has no such member");
+    return {};
+  }
+  return py::Owned::borrow(PyList_GET_ITEM(members.get(), choice));
+}
+
 }  // namespace
 
-py::Owned object_of(const descr::Sample& sample, const ir::ConstantPool& pool) {
+Py_ssize_t choices_of(const descr::Sample& sample, const ir::ConstantPool& pool, Py_ssize_t cap) {
+  if (sample.kind != Kind::ClassMember) return 1;
+  PyObject* cls = pooled(sample, pool);
+  py::Owned members = cls ? enumeration_members(cls) : py::Owned();
+  if (!members) {
+    PyErr_Clear();
+    return 0;
+  }
+  return std::min(PyList_GET_SIZE(members.get()), cap);
+}
+
+py::Owned object_of(const descr::Sample& sample, const ir::ConstantPool& pool, Py_ssize_t choice) {
   switch (sample.kind) {
     case Kind::None: return py::Owned::borrow(Py_None);
     case Kind::Bool: return py::Owned::borrow(sample.boolean ? Py_True : Py_False);
@@ -70,14 +114,8 @@ py::Owned object_of(const descr::Sample& sample, const ir::ConstantPool& pool) {
       return py::Owned::steal(sample.kind == Kind::Set ? PySet_New(list.get()) : PyFrozenSet_New(list.get()));
     }
     case Kind::Dict: return dict_object(sample, pool);
-    case Kind::Constant: {
-      PyObject* object = reinterpret_cast<PyObject*>(pool.at(sample.constant));
-      if (!object) {
-        PyErr_SetString(PyExc_LookupError, "constant outside the pool");
-        return {};
-      }
-      return py::Owned::borrow(object);
-    }
+    case Kind::Constant: return py::Owned::borrow(pooled(sample, pool));
+    case Kind::ClassMember: return class_member(sample, pool, choice);
   }
   PyErr_SetString(PyExc_SystemError, "unknown sample kind");
   return {};

@@ -1,8 +1,10 @@
 // `Sample`: a small, neutral value tree — what a witness search builds in the
 // core, before the extension turns it into a Python object. It names the
 // builtin kinds a Descriptor component can hold, plus a pooled constant (a
-// literal's own object, handed back unchanged). The core never makes Python
-// objects; a Sample is plain data.
+// literal's own object, handed back unchanged) and the members of a pooled
+// class (which the extension enumerates where the class is an enumeration,
+// and otherwise drops). The core never makes Python objects; a Sample is
+// plain data.
 #pragma once
 
 #include <cstdint>
@@ -15,14 +17,14 @@
 namespace tarnwick::descr {
 
 struct Sample {
-  enum class Kind : uint8_t { None, Bool, Int, Float, Str, Bytes, List, Tuple, Set, FrozenSet, Dict, Constant };
+  enum class Kind : uint8_t { None, Bool, Int, Float, Str, Bytes, List, Tuple, Set, FrozenSet, Dict, Constant, ClassMember };
   Kind kind = Kind::None;
   bool boolean = false;
   Int128 integer = 0;
   double real = 0.0;
   std::string text;           // Str (UTF-8) or Bytes
   std::vector<Sample> items;  // containers; a Dict alternates key, value
-  ir::PoolIndex constant = 0;
+  ir::PoolIndex constant = 0;  // Constant: the object; ClassMember: the class
 
   static Sample none() { return {}; }
   static Sample of_bool(bool b) {
@@ -53,6 +55,12 @@ struct Sample {
   static Sample of_constant(ir::PoolIndex index) {
     Sample s{Kind::Constant};
     s.constant = index;
+    return s;
+  }
+  // Stands for each member of the class in turn.
+  static Sample member_of(ir::PoolIndex cls) {
+    Sample s{Kind::ClassMember};
+    s.constant = cls;
     return s;
   }
 };

@@ -29,8 +29,12 @@ constexpr size_t kNestedLimit = 2;
 
 class WitnessSearch {
  public:
-  WitnessSearch(std::span<const Node> definitions, Oracle& oracle)
-      : definitions_(definitions), oracle_(oracle), describer_(oracle), context_{&oracle, definitions, &state_} {}
+  WitnessSearch(std::span<const Node> definitions, Oracle& oracle, Reach reach)
+      : definitions_(definitions),
+        oracle_(oracle),
+        describer_(oracle),
+        context_{&oracle, definitions, &state_},
+        reach_(reach) {}
 
   Samples search(const Node& sub, const Node& sup, int depth, size_t limit) {
     Samples out;
@@ -41,7 +45,7 @@ class WitnessSearch {
       for (const Node& member : sub.members()) append(out, search(member, sup, depth + 1, limit - out.size()), limit);
       return out;
     }
-    append(out, from_descriptors(sub, sup, limit), limit);
+    if (reach_ == Reach::Described) append(out, from_descriptors(sub, sup, limit), limit);
     append(out, by_shape(sub, sup, depth, limit - out.size()), limit);
     if (std::optional<Sample> any = example(sub, depth + 1)) append(out, Samples{std::move(*any)}, limit);
     return out;
@@ -301,14 +305,15 @@ class WitnessSearch {
   OracleDescriber describer_;
   QueryState state_;
   RelationContext context_;
+  Reach reach_;
   uint32_t steps_ = 0;
 };
 
 }  // namespace
 
 std::vector<Sample> witness_candidates(const Node& sub, const Node& sup, std::span<const Node> definitions,
-                                       Oracle& oracle, size_t limit) {
-  WitnessSearch search(definitions, oracle);
+                                       Oracle& oracle, size_t limit, Reach reach) {
+  WitnessSearch search(definitions, oracle, reach);
   return search.search(sub, sup, 0, limit);
 }
 

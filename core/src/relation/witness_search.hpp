@@ -24,8 +24,17 @@
 
 namespace tarnwick::relation {
 
+// How far a search goes. `Structural` proposes from the shapes of the two
+// terms alone (and describes single leaves to pick their members): cheap, a
+// small multiple of the inclusion query. `Described` also asks the
+// descriptor stage for members of every pair's difference: more precise,
+// and as costly as that stage can be (a difference of wide records or of
+// many literals). Callers try `Structural` first.
+enum class Reach : uint8_t { Structural, Described };
+
 // At most `limit` proposals, best first (small, readable values first).
 std::vector<descr::Sample> witness_candidates(const ir::Node& sub, const ir::Node& sup,
-                                              std::span<const ir::Node> definitions, Oracle& oracle, size_t limit);
+                                              std::span<const ir::Node> definitions, Oracle& oracle, size_t limit,
+                                              Reach reach);
 
 }  // namespace tarnwick::relation

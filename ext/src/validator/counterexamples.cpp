@@ -92,20 +92,18 @@ int witness_in_form(PyObject* self, PyObject* other, const descr::Sample& propos
   return found;
 }
 
-// The first proposal that is a witness, in the requested form; None when no
-// proposal is; null with an error set.
-PyObject* first_witness(PyObject* self, PyObject* other, const std::vector<descr::Sample>& proposals,
-                        const ir::ConstantPool& pool, Form form) {
+// The first proposal that is a witness, in the requested form: 1 with `*out`
+// set; 0 when no proposal is; -1 with an error set.
+int first_witness(PyObject* self, PyObject* other, const std::vector<descr::Sample>& proposals,
+                  const ir::ConstantPool& pool, Form form, py::Owned* out) {
   for (const descr::Sample& proposal : proposals) {
     const Py_ssize_t choices = choices_of(proposal, pool, kMembersTried);
     for (Py_ssize_t choice = 0; choice < choices; ++choice) {
-      py::Owned witness;
-      int found = witness_in_form(self, other, proposal, pool, choice, form, &witness);
-      if (found < 0) return nullptr;
-      if (found) return witness.release();
+      int found = witness_in_form(self, other, proposal, pool, choice, form, out);
+      if (found) return found;
     }
   }
-  Py_RETURN_NONE;
+  return 0;
 }
 
 PyObject* counterexample_in(PyObject* self, PyObject* other, Form form) {
@@ -115,17 +113,25 @@ PyObject* counterexample_in(PyObject* self, PyObject* other, Form form) {
         std::optional<ir::Node> operand = frontend::build_node(other, context);
         if (!operand) return nullptr;
         const ir::Node& root = schema_of(self).root;
-        std::vector<descr::Sample> proposals;
         {
           oracle::PythonOracle oracle(context.pool, context.definitions);
           if (relation::query_inclusion(root, *operand, context.definitions, oracle) == relation::Relation::Subset)
             Py_RETURN_NONE;
-          proposals = relation::witness_candidates(root, *operand, context.definitions, oracle, kProposals);
         }
-        if (proposals.empty()) Py_RETURN_NONE;
-        py::Owned other_validator = validator_for(other);
-        if (!other_validator) return nullptr;
-        return first_witness(self, other_validator.get(), proposals, context.pool, form);
+        py::Owned other_validator;
+        for (relation::Reach reach : {relation::Reach::Structural, relation::Reach::Described}) {
+          std::vector<descr::Sample> proposals;
+          {
+            oracle::PythonOracle oracle(context.pool, context.definitions);
+            proposals = relation::witness_candidates(root, *operand, context.definitions, oracle, kProposals, reach);
+          }
+          if (proposals.empty()) continue;
+          if (!other_validator && !(other_validator = validator_for(other))) return nullptr;
+          py::Owned witness;
+          int found = first_witness(self, other_validator.get(), proposals, context.pool, form, &witness);
+          if (found) return found < 0 ? nullptr : witness.release();
+        }
+        Py_RETURN_NONE;
       },
       static_cast<PyObject*>(nullptr));
 }
@@ -140,14 +146,22 @@ PyObject* example(PyObject* self, PyObject*) {
   return py::no_exceptions(
       [&]() -> PyObject* {
         const ir::Schema& schema = schema_of(self);
-        std::vector<descr::Sample> proposals;
         {
           oracle::PythonOracle oracle(schema.pool, schema.definitions);
           if (relation::query_emptiness(schema.root, schema.definitions, oracle)) Py_RETURN_NONE;
-          proposals = relation::witness_candidates(schema.root, ir::Node::nothing(), schema.definitions, oracle,
-                                                   kProposals);
         }
-        return first_witness(self, nullptr, proposals, schema.pool, Form::Object);
+        for (relation::Reach reach : {relation::Reach::Structural, relation::Reach::Described}) {
+          std::vector<descr::Sample> proposals;
+          {
+            oracle::PythonOracle oracle(schema.pool, schema.definitions);
+            proposals = relation::witness_candidates(schema.root, ir::Node::nothing(), schema.definitions, oracle,
+                                                     kProposals, reach);
+          }
+          py::Owned witness;
+          int found = first_witness(self, nullptr, proposals, schema.pool, Form::Object, &witness);
+          if (found) return found < 0 ? nullptr : witness.release();
+        }
+        Py_RETURN_NONE;
       },
       static_cast<PyObject*>(nullptr));
 }

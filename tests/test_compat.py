@@ -88,8 +88,8 @@ TYPICAL_CHANGES = [
     ("status", "status_without_archived", "backward", 1, {"backward": "archived"}),  # an enum value removed
     ("quantity", "quantity_positive", "backward", 1, {"backward": 0}),  # a bound tightened: the old bound
     ("sku", "sku_three_digits", "backward", 1, {"backward": "A-0"}),  # a pattern changed: a shortest word
-    ("user_open", "user", "backward", 1, {"backward": {"name": "", "age": 0, "extra": None}}),  # closed to extra keys
-    ("user", "user_open", "full", 1, {"forward": {"name": "", "age": 0, "extra": None}}),
+    ("user_open", "user", "backward", 1, {"backward": {"name": "", "age": 0, "extra": 0}}),  # closed to extra keys
+    ("user", "user_open", "full", 1, {"forward": {"name": "", "age": 0, "extra": 0}}),
     ("user", "user", "full", 0, {}),
 ]
 

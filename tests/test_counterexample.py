@@ -225,6 +225,7 @@ def test_counterexample_json_only_returns_json_witnesses():
     "spec, expected",
     [
         (int, 0),
+        (anything, 0),
         (str, ""),
         (None, None),
         (Literal["x"], "x"),

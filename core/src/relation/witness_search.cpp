@@ -56,9 +56,9 @@ class WitnessSearch {
   std::optional<Sample> example(const Node& node, int depth) {
     if (depth > kMaxDepth || !step()) return std::nullopt;
     switch (node.kind()) {
-      case NodeKind::Anything:
       case NodeKind::NoneType: return Sample::none();
       case NodeKind::Bool: return Sample::of_bool(false);
+      case NodeKind::Anything:  // any value: 0 reads best
       case NodeKind::Int: return Sample::of_int(0);
       case NodeKind::Float: return Sample::of_float(0.0);
       case NodeKind::Str: return Sample::of_text(Sample::Kind::Str, "");

@@ -46,7 +46,7 @@ sku = Annotated[str, re.compile("[A-Z]+-[0-9]+")]
 sku_three_digits = Annotated[str, re.compile("[A-Z]+-[0-9]{3}")]
 points = tuple[int, bytes]
 points_text = tuple[int, str]
-positive = Annotated[int, Predicate(lambda x: x > 0)]
+large = Annotated[int, Predicate(lambda x: x > 1000)]
 anything_goes = Annotated[int, Predicate(lambda x: True)]
 small = Annotated[int, Predicate(lambda x: x < 5)]
 at_least_five = Annotated[int, Ge(5)]
@@ -126,10 +126,10 @@ def test_text_report(workdir, capsys):
 
 
 def test_undecided_names_the_reason(workdir, capsys):
-    status, out, _ = run(capsys, "compat_schemas:positive", "compat_schemas:at_least_five")
+    status, out, _ = run(capsys, "compat_schemas:large", "compat_schemas:at_least_five")
     assert status == 3
     assert out.startswith("undecided\n  backward") and "predicate" in out
-    status, report = compat_json(capsys, "positive", "at_least_five")
+    status, report = compat_json(capsys, "large", "at_least_five")
     assert (status, report["verdict"]) == (3, "undecided")
     assert "predicate" in report["directions"][0]["reason"]
 

@@ -149,7 +149,7 @@ def test_subset_pairs_have_no_witness(sub, sup):
         (Literal["a", "b", "c"], Literal["a", "c"], "b"),
         (Color, Literal[Color.RED], Color.GREEN),
         (Annotated[int, Ge(0)], Annotated[int, Ge(10)], 0),
-        (Annotated[int, Le(100)], Annotated[int, Le(10)], 11),
+        (Annotated[int, Le(100)], Annotated[int, Le(10)], 100),  # the old bound
         (Annotated[int, MultipleOf(3)], Annotated[int, Ge(0)], -3),
         (Annotated[str, MaxLen(10)], Annotated[str, MaxLen(3)], "aaaa"),
         (Annotated[str, re.compile("[a-z]+")], Annotated[str, re.compile("[a-z]{3,}")], "a"),
@@ -180,7 +180,7 @@ def test_a_closed_record_is_broken_by_an_extra_key():
     [
         (Plain, int),  # an instance of a user class is never constructed
         (Named, str),
-        (Annotated[int, Predicate(lambda x: x > 0)], Annotated[int, Ge(5)]),
+        (Annotated[int, Predicate(lambda x: x > 1000)], Annotated[int, Ge(5)]),
         (intersection(Plain, complement(Plain)), int),  # empty
     ],
 )

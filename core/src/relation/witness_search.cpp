@@ -11,6 +11,7 @@
 #include "relation/context.hpp"
 #include "relation/inclusion.hpp"
 #include "relation/oracle_describer.hpp"
+#include "relation/witness_examples.hpp"
 
 namespace tarnwick::relation {
 namespace {
@@ -22,10 +23,12 @@ using Samples = std::vector<Sample>;
 
 // Bounds on one search: nesting of the pair walk and of examples, and the
 // number of steps (pair visits and example builds) in all.
-constexpr int kMaxDepth = 24;
+constexpr int kMaxDepth = kMaxWitnessDepth;
 constexpr uint32_t kMaxSteps = 4096;
 // Proposals asked of a nested pair (each becomes one proposal of the parent).
 constexpr size_t kNestedLimit = 2;
+// Members of `sub` proposed when nothing more precise is known.
+constexpr size_t kFallbackExamples = 4;
 
 class WitnessSearch {
  public:
@@ -34,7 +37,10 @@ class WitnessSearch {
         oracle_(oracle),
         describer_(oracle),
         context_{&oracle, definitions, &state_},
-        reach_(reach) {}
+        reach_(reach),
+        examples_(
+            definitions, [this](const Node& node, size_t limit) { return from_descriptors(node, Node::nothing(), limit); },
+            [this] { return step(); }) {}
 
   Samples search(const Node& sub, const Node& sup, int depth, size_t limit) {
     Samples out;
@@ -47,64 +53,17 @@ class WitnessSearch {
     }
     if (reach_ == Reach::Described) append(out, from_descriptors(sub, sup, limit), limit);
     append(out, by_shape(sub, sup, depth, limit - out.size()), limit);
-    if (std::optional<Sample> any = example(sub, depth + 1)) append(out, Samples{std::move(*any)}, limit);
+    append(out, examples_.examples(sub, depth + 1, kFallbackExamples), limit);
     return out;
   }
 
-  // A member of `node`, built from its structure; nullopt where none can be
-  // built (a class, an object, a predicate the descriptors cannot pick past).
-  std::optional<Sample> example(const Node& node, int depth) {
-    if (depth > kMaxDepth || !step()) return std::nullopt;
-    switch (node.kind()) {
-      case NodeKind::NoneType: return Sample::none();
-      case NodeKind::Bool: return Sample::of_bool(false);
-      case NodeKind::Anything:  // any value: 0 reads best
-      case NodeKind::Int: return Sample::of_int(0);
-      case NodeKind::Float: return Sample::of_float(0.0);
-      case NodeKind::Str: return Sample::of_text(Sample::Kind::Str, "");
-      case NodeKind::Bytes: return Sample::of_text(Sample::Kind::Bytes, "");
-      case NodeKind::Literal: return Sample::of_constant(node.index());
-      case NodeKind::Instance: return Sample::member_of(node.index());
-      case NodeKind::Set: return Sample::container(node.is_frozen() ? Sample::Kind::FrozenSet : Sample::Kind::Set);
-      case NodeKind::Sequence: return smallest_sequence(node, depth);
-      case NodeKind::Dict: return smallest_record(node, depth);
-      case NodeKind::Union:
-        for (const Node& member : node.members())
-          if (std::optional<Sample> s = example(member, depth + 1)) return s;
-        return std::nullopt;
-      case NodeKind::BackEdge:
-        if (node.index() >= definitions_.size()) return std::nullopt;
-        return example(definitions_[node.index()], depth + 1);
-      case NodeKind::Refined: {
-        if (node.constraints().empty()) return example(node.base(), depth + 1);
-        Samples picked = from_descriptors(node, Node::nothing(), 1);
-        if (!picked.empty()) return std::move(picked.front());
-        if (std::optional<Sample> bound = inclusive_bound(node)) return bound;
-        return example(node.base(), depth + 1);
-      }
-      case NodeKind::Intersection:
-      case NodeKind::Complement: {
-        Samples picked = from_descriptors(node, Node::nothing(), 1);
-        if (!picked.empty()) return std::move(picked.front());
-        return std::nullopt;
-      }
-      default: return std::nullopt;
-    }
-  }
+  std::optional<Sample> example(const Node& node, int depth) { return examples_.example(node, depth); }
 
  private:
   bool step() {
     if (steps_ >= kMaxSteps) return false;
     ++steps_;
     return true;
-  }
-
-  // A closed bound of a refinement is itself a member when the others hold
-  // (the case the descriptors cannot describe: a bound past 64 bits).
-  static std::optional<Sample> inclusive_bound(const Node& refined) {
-    for (const ir::Constraint& c : refined.constraints())
-      if (c.kind == ir::ConstraintKind::Ge || c.kind == ir::ConstraintKind::Le) return Sample::of_constant(c.value);
-    return std::nullopt;
   }
 
   static void append(Samples& out, Samples more, size_t limit) {
@@ -160,29 +119,6 @@ class WitnessSearch {
     return out;
   }
 
-  std::optional<Sample> smallest_sequence(const Node& node, int depth) {
-    Sample s = Sample::container(node.is_tuple() ? Sample::Kind::Tuple : Sample::Kind::List);
-    for (const Node& item : node.prefix()) {
-      std::optional<Sample> e = example(item, depth + 1);
-      if (!e) return std::nullopt;
-      s.items.push_back(std::move(*e));
-    }
-    return s;
-  }
-
-  // The record with its required fields only, each holding an example.
-  std::optional<Sample> smallest_record(const Node& node, int depth) {
-    Sample s = Sample::container(Sample::Kind::Dict);
-    for (const ir::Field& field : node.fields()) {
-      if (!field.required) continue;
-      std::optional<Sample> value = example(field.node, depth + 1);
-      if (!value) return std::nullopt;
-      s.items.push_back(Sample::of_text(Sample::Kind::Str, std::string(field.name_view())));
-      s.items.push_back(std::move(*value));
-    }
-    return s;
-  }
-
   static void put(Sample& record, std::string_view name, Sample value) {
     for (size_t i = 0; i + 1 < record.items.size(); i += 2)
       if (record.items[i].kind == Sample::Kind::Str && record.items[i].text == name) {
@@ -209,7 +145,7 @@ class WitnessSearch {
 
   Samples record_differences(const Node& sub, const Node& sup, int depth, size_t limit) {
     Samples out;
-    std::optional<Sample> base = smallest_record(sub, depth);
+    std::optional<Sample> base = examples_.smallest_record(sub, depth);
     if (!base) return out;
     auto offer = [&](Sample s) {
       if (out.size() < limit) out.push_back(std::move(s));
@@ -238,28 +174,44 @@ class WitnessSearch {
         offer(std::move(record));
       }
     }
-    // An undeclared key `sub` admits through a catch-all clause.
+    // Undeclared keys `sub` admits through a catch-all clause: a key no field
+    // names or one outside `sup`'s clause keys, with a value of the clause
+    // or one outside `sup`'s clause values; and two such keys at once.
     for (const ir::Clause& clause : sub.clauses()) {
       if (out.size() >= limit) break;
-      std::optional<Sample> key;
+      Samples keys;
       NodeKind key_kind = refined_base(clause.key).kind();
       if (key_kind == NodeKind::Anything || key_kind == NodeKind::Str)
-        key = Sample::of_text(Sample::Kind::Str, undeclared_key(sub, sup));
-      else
-        key = example(clause.key, depth + 1);
-      std::optional<Sample> value = key ? example(clause.value, depth + 1) : std::nullopt;
-      if (!value) continue;
-      Sample record = *base;
-      record.items.push_back(std::move(*key));
-      record.items.push_back(std::move(*value));
-      offer(std::move(record));
+        keys.push_back(Sample::of_text(Sample::Kind::Str, undeclared_key(sub, sup)));
+      else if (std::optional<Sample> key = example(clause.key, depth + 1))
+        keys.push_back(std::move(*key));
+      Samples values = examples_.examples(clause.value, depth + 1, kNestedLimit);
+      for (const ir::Clause& other : sup.clauses()) {
+        append(keys, search(clause.key, other.key, depth + 1, 1), kNestedLimit + 1);
+        append(values, search(clause.value, other.value, depth + 1, 1), kNestedLimit + 1);
+      }
+      for (const Sample& key : keys)
+        for (const Sample& value : values) {
+          Sample record = *base;
+          record.items.push_back(key);
+          record.items.push_back(value);
+          offer(std::move(record));
+        }
+      if (!keys.empty() && !values.empty() && keys.front().kind == Sample::Kind::Str) {
+        Sample record = *base;
+        for (const std::string& name : {keys.front().text, keys.front().text + "_2"}) {
+          record.items.push_back(Sample::of_text(Sample::Kind::Str, name));
+          record.items.push_back(values.front());
+        }
+        offer(std::move(record));
+      }
     }
     return out;
   }
 
   Samples sequence_differences(const Node& sub, const Node& sup, int depth, size_t limit) {
     Samples out;
-    std::optional<Sample> base = smallest_sequence(sub, depth);
+    std::optional<Sample> base = examples_.smallest_sequence(sub, depth);
     if (!base) return out;
     auto offer = [&](Sample s) {
       if (out.size() < limit) out.push_back(std::move(s));
@@ -274,6 +226,9 @@ class WitnessSearch {
       Sample longer = *base;
       longer.items.push_back(*filler);
       offer(longer);
+      Sample repeated = longer;  // two equal items: for a uniqueness test
+      repeated.items.push_back(*filler);
+      offer(std::move(repeated));
       if (!sup.tail() && want + 1 > have + 1 && want + 1 - have <= 64) {
         while (longer.items.size() < want + 1) longer.items.push_back(*filler);
         offer(std::move(longer));
@@ -306,6 +261,7 @@ class WitnessSearch {
   QueryState state_;
   RelationContext context_;
   Reach reach_;
+  WitnessExamples examples_;
   uint32_t steps_ = 0;
 };
 

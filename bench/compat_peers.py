@@ -4,7 +4,10 @@ answer (subset, not subset, or undecided — an exception or a declined proof),
 whether a definite answer is correct, and the time per pair (median of a few
 runs, schemas read from their JSON form each time, as a user would). tarnwick
 answers with `relation_to` and, where that is not "subset", looks for a
-checked witness: a witness proves "not subset" (and the witness is reported).
+checked JSON witness (`counterexample_json`). The question is about JSON
+documents while a validator's set holds Python values, so "not subset" is
+answered only with a JSON witness; a Python-only difference (bytes, say)
+leaves the pair undecided.
 
 Each tool runs in a worker process of its own, limited to 2 GB of memory and
 30 s per pair: a pair that exhausts either counts as undecided (and the
@@ -36,10 +39,7 @@ def tarnwick_answer(a, b):
     relation = va.relation_to(vb)
     if relation == "subset":
         return SUBSET
-    witness = va.counterexample_json(vb)
-    if witness is not None:
-        return NOT_SUBSET
-    return NOT_SUBSET if relation == "not_subset" else UNDECIDED
+    return NOT_SUBSET if va.counterexample_json(vb) is not None else UNDECIDED
 
 
 def jsonsubschema_answer(a, b):

@@ -164,6 +164,57 @@ def test_usage_errors_exit_2(workdir, capsys, argv):
     assert status == 2
 
 
+JSON_SCHEMAS = {
+    "user.json": {"type": "object", "properties": {"id": {"type": "integer"}, "name": {"type": "string"}}, "required": ["id"]},
+    "user_closed.json": {
+        "type": "object",
+        "properties": {"id": {"type": "integer"}, "name": {"type": "string"}},
+        "required": ["id"],
+        "additionalProperties": False,
+    },
+    "user_name_required.json": {
+        "type": "object",
+        "properties": {"id": {"type": "integer"}, "name": {"type": "string"}},
+        "required": ["id", "name"],
+    },
+    "tag.json": {"type": "string", "pattern": "^[a-z]+$"},
+    "tag_two_letters.json": {"type": "string", "pattern": "^[a-z]{2,}$"},
+    "color.json": {"enum": ["red", "green", "blue"]},
+    "color_fewer.json": {"enum": ["red", "green"]},
+    "not_scalar.json": {"not": {"type": ["string", "number", "boolean", "null", "array"]}},
+    "object.json": {"type": "object"},
+}
+
+
+@pytest.mark.parametrize(
+    ("old", "new", "status", "witness"),
+    [
+        ("user.json", "user_closed.json", 1, {"id": 0, "extra": 0}),
+        ("user.json", "user_name_required.json", 1, {"id": 0}),
+        ("user_closed.json", "user.json", 0, None),
+        ("tag.json", "tag_two_letters.json", 1, "a"),
+        ("color.json", "color_fewer.json", 1, "blue"),
+        # Only JSON documents count: the complement of those types holds
+        # objects and also bytes, tuples, ..., which no JSON document is.
+        ("not_scalar.json", "object.json", 3, None),
+    ],
+)
+def test_json_schema_files(workdir, capsys, old, new, status, witness):
+    for name, document in JSON_SCHEMAS.items():
+        (workdir / name).write_text(document if isinstance(document, str) else json.dumps(document))
+    got_status, out, _ = run(capsys, old, new, "--format", "json")
+    report = json.loads(out)
+    assert got_status == status
+    assert report["directions"][0].get("witness") == witness
+
+
+def test_an_unreadable_json_schema_file_is_a_usage_error(workdir, capsys):
+    (workdir / "broken.json").write_text("{not json")
+    assert run(capsys, "broken.json", "missing.json")[0] == 2
+    (workdir / "fine.json").write_text("{}")
+    assert run(capsys, "fine.json", "missing.json")[0] == 2
+
+
 def test_help_documents_modes_and_exit_status(workdir):
     done = subprocess.run([sys.executable, "-m", "tarnwick", "compat", "--help"], capture_output=True, text=True)
     assert done.returncode == 0

@@ -1,6 +1,7 @@
 // Members of one term.
 #include "relation/witness_examples.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "relation/kinds.hpp"
@@ -81,7 +82,17 @@ Samples WitnessExamples::examples(const Node& node, int depth, size_t limit) {
     case NodeKind::Literal: return {Sample::of_constant(node.index())};
     case NodeKind::Instance: return {Sample::member_of(node.index())};
     case NodeKind::Set: return {Sample::container(node.is_frozen() ? Kind::FrozenSet : Kind::Set)};
-    case NodeKind::Sequence: add(out, smallest_sequence(node, depth), limit); return out;
+    case NodeKind::Sequence: {
+      // The prefix, then one and two items more through the tail.
+      std::optional<Sample> s = smallest_sequence(node, depth);
+      std::optional<Sample> filler = s && node.tail() ? example(*node.tail(), depth + 1) : std::nullopt;
+      add(out, s, limit);
+      for (int more = 0; filler && more < 2; ++more) {
+        s->items.push_back(*filler);
+        add(out, s, limit);
+      }
+      return out;
+    }
     case NodeKind::Dict: add(out, smallest_record(node, depth), limit); return out;
     case NodeKind::Union:
       // One of each member first, then more of each.
@@ -99,12 +110,18 @@ Samples WitnessExamples::examples(const Node& node, int depth, size_t limit) {
     case NodeKind::Refined:
       if (node.constraints().empty()) return examples(node.base(), depth + 1, limit);
       return refined_examples(node, depth, limit);
-    case NodeKind::Intersection:
+    case NodeKind::Intersection: {
       // A member of the whole where it can be described, else members of
-      // each part, for the check to choose among.
+      // each part grown to the least length any part asks for, for the
+      // check to choose among.
       add_all(out, describe_(node, 1), limit);
-      for (const Node& member : node.members()) add_all(out, examples(member, depth + 1, 2), limit);
+      uint64_t n = 0;
+      for (const Node& member : node.members())
+        if (member.kind() == NodeKind::Refined) n = std::max(n, least_length(member));
+      for (const Node& member : node.members())
+        for (Sample& e : examples(member, depth + 1, 2)) add(out, grown(std::move(e), n, member, depth), limit);
       return out;
+    }
     case NodeKind::Complement: return describe_(node, limit);
     default: return out;
   }
@@ -115,18 +132,17 @@ Samples WitnessExamples::refined_examples(const Node& node, int depth, size_t li
   for (const ir::Constraint& c : node.constraints())
     if (c.kind == ir::ConstraintKind::Ge || c.kind == ir::ConstraintKind::Le)
       add(out, Sample::of_constant(c.value), limit);  // a closed bound, when it holds the others
-  const Node& base = refined_base(node);
   const uint64_t n = least_length(node);
-  std::optional<Sample> filler;
-  if (n > 0 && base.kind() == NodeKind::Sequence && base.tail()) filler = example(*base.tail(), depth + 1);
-  for (Sample& e : examples(base, depth + 1, limit)) {
-    if (n > 0) {
-      if (std::optional<Sample> grown = padded(std::move(e), n, filler)) add(out, std::move(*grown), limit);
-    } else {
-      add(out, std::move(e), limit);
-    }
-  }
+  for (Sample& e : examples(refined_base(node), depth + 1, limit)) add(out, grown(std::move(e), n, node, depth), limit);
   return out;
+}
+
+std::optional<Sample> WitnessExamples::grown(Sample s, uint64_t n, const Node& node, int depth) {
+  if (n == 0) return s;
+  const Node& base = refined_base(node);
+  std::optional<Sample> filler;
+  if (base.kind() == NodeKind::Sequence && base.tail()) filler = example(*base.tail(), depth + 1);
+  return padded(std::move(s), n, filler);
 }
 
 std::optional<Sample> WitnessExamples::smallest_sequence(const Node& node, int depth) {

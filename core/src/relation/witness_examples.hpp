@@ -43,6 +43,9 @@ class WitnessExamples {
 
  private:
   std::vector<descr::Sample> refined_examples(const ir::Node& node, int depth, size_t limit);
+  // `s` grown to `n` items or characters (the least length of `node`), the
+  // items being examples of `node`'s tail; nullopt where it cannot grow.
+  std::optional<descr::Sample> grown(descr::Sample s, uint64_t n, const ir::Node& node, int depth);
 
   std::span<const ir::Node> definitions_;
   std::function<std::vector<descr::Sample>(const ir::Node&, size_t)> describe_;

@@ -104,6 +104,13 @@ class WitnessSearch {
 
   Samples by_shape(const Node& sub, const Node& sup, int depth, size_t limit) {
     Samples out;
+    // Refinements: the shapes of their bases (the check keeps what holds
+    // the constraints).
+    if (sub.kind() == NodeKind::Refined || sup.kind() == NodeKind::Refined) {
+      const Node& a = refined_base(sub);
+      const Node& b = refined_base(sup);
+      if (&a != &sub || &b != &sup) return by_shape(a, b, depth, limit);
+    }
     if (sub.kind() == NodeKind::Dict && sup.kind() == NodeKind::Dict) return record_differences(sub, sup, depth, limit);
     if (sub.kind() == NodeKind::Sequence && sup.kind() == NodeKind::Sequence && sub.is_tuple() == sup.is_tuple())
       return sequence_differences(sub, sup, depth, limit);
@@ -185,11 +192,12 @@ class WitnessSearch {
         keys.push_back(Sample::of_text(Sample::Kind::Str, undeclared_key(sub, sup)));
       else if (std::optional<Sample> key = example(clause.key, depth + 1))
         keys.push_back(std::move(*key));
-      Samples values = examples_.examples(clause.value, depth + 1, kNestedLimit);
+      Samples values;
       for (const ir::Clause& other : sup.clauses()) {
         append(keys, search(clause.key, other.key, depth + 1, 1), kNestedLimit + 1);
-        append(values, search(clause.value, other.value, depth + 1, 1), kNestedLimit + 1);
+        append(values, search(clause.value, other.value, depth + 1, kNestedLimit), kNestedLimit);
       }
+      append(values, examples_.examples(clause.value, depth + 1, kNestedLimit), 2 * kNestedLimit);
       for (const Sample& key : keys)
         for (const Sample& value : values) {
           Sample record = *base;
@@ -217,23 +225,6 @@ class WitnessSearch {
       if (out.size() < limit) out.push_back(std::move(s));
     };
     const size_t have = sub.prefix().size(), want = sup.prefix().size();
-    // The bare prefix: a length `sup` may not allow.
-    offer(*base);
-    // Longer sequences through the tail: one item more, and one past `sup`'s
-    // fixed length.
-    std::optional<Sample> filler = sub.tail() ? example(*sub.tail(), depth + 1) : std::nullopt;
-    if (filler) {
-      Sample longer = *base;
-      longer.items.push_back(*filler);
-      offer(longer);
-      Sample repeated = longer;  // two equal items: for a uniqueness test
-      repeated.items.push_back(*filler);
-      offer(std::move(repeated));
-      if (!sup.tail() && want + 1 > have + 1 && want + 1 - have <= 64) {
-        while (longer.items.size() < want + 1) longer.items.push_back(*filler);
-        offer(std::move(longer));
-      }
-    }
     // An item outside the other side's item at the same position.
     auto item_against = [&](size_t j) -> const Node* { return j < want ? &sup.prefix()[j] : sup.tail(); };
     for (size_t j = 0; j < have && out.size() < limit; ++j) {
@@ -252,6 +243,23 @@ class WitnessSearch {
           s.items.push_back(std::move(w));
           offer(std::move(s));
         }
+    // The bare prefix: a length `sup` may not allow.
+    offer(*base);
+    // Longer sequences through the tail: one item more, and one past `sup`'s
+    // fixed length.
+    std::optional<Sample> filler = sub.tail() ? example(*sub.tail(), depth + 1) : std::nullopt;
+    if (filler) {
+      Sample longer = *base;
+      longer.items.push_back(*filler);
+      offer(longer);
+      Sample repeated = longer;  // two equal items: for a uniqueness test
+      repeated.items.push_back(*filler);
+      offer(std::move(repeated));
+      if (!sup.tail() && want + 1 > have + 1 && want + 1 - have <= 64) {
+        while (longer.items.size() < want + 1) longer.items.push_back(*filler);
+        offer(std::move(longer));
+      }
+    }
     return out;
   }
 

@@ -15,6 +15,11 @@ the decision cannot settle is "undecided", with the reason. Should the
 decision leave a direction undecided while a checked witness exists, the
 witness settles it as breaking.
 
+OLD and NEW are each ``module:attribute`` or a JSON Schema file (``.json``).
+When both are JSON Schema files the question is about JSON documents: a
+breaking direction needs a witness that is a JSON document, and a difference
+only in Python values no JSON document is (bytes, tuples) does not count.
+
 Exit status: 0 compatible, 1 breaking, 3 undecided, 2 usage error.
 """
 
@@ -26,7 +31,7 @@ from dataclasses import dataclass
 from typing import IO, Any
 
 from tarnwick import Validator
-from tarnwick.cli.schemas import parse_reference, validator_for
+from tarnwick.cli.schemas import JSON_SCHEMA_FILE, parse_reference, validator_for
 
 EXIT_STATUS = {"compatible": 0, "breaking": 1, "undecided": 3}
 
@@ -62,8 +67,8 @@ def add_parser(commands: argparse._SubParsersAction) -> None:
             "Exit status: 0 compatible, 1 breaking, 3 undecided, 2 usage error."
         ),
     )
-    compat.add_argument("old", metavar="OLD", help="module:attribute naming the old Validator or schema")
-    compat.add_argument("new", metavar="NEW", help="module:attribute naming the new Validator or schema")
+    compat.add_argument("old", metavar="OLD", help="the old schema: module:attribute, or a JSON Schema file (.json)")
+    compat.add_argument("new", metavar="NEW", help="the new schema: module:attribute, or a JSON Schema file (.json)")
     compat.add_argument(
         "--mode", choices=tuple(DIRECTIONS), default="backward", help="which direction must hold (default: backward)"
     )
@@ -101,14 +106,22 @@ def undecided_reason(kept: Validator, keeping: Validator) -> str:
     return GENERAL_REASON
 
 
-def compare(name: str, kept: Validator, keeping: Validator) -> Direction:
-    """Whether every value of ``kept`` is a value of ``keeping``, with a witness when not."""
+JSON_ONLY_REASON = "no JSON document was found that shows a difference (the schemas differ on Python values only, or the decision could not settle it)"
+
+
+def compare(name: str, kept: Validator, keeping: Validator, json_documents: bool = False) -> Direction:
+    """Whether every value of ``kept`` is a value of ``keeping``, with a witness when not.
+
+    With ``json_documents`` only JSON documents count: a witness must be one.
+    """
     relation = kept.relation_to(keeping)
     if relation == "subset":
         return Direction(name, "compatible")
     as_json = kept.counterexample_json(keeping)
     if as_json is not None:
         return Direction(name, "breaking", witness_json=as_json)
+    if json_documents:
+        return Direction(name, "undecided", reason=JSON_ONLY_REASON)
     witness = kept.counterexample(keeping)
     if witness is not None:
         return Direction(name, "breaking", witness_repr=repr(witness))
@@ -136,8 +149,12 @@ def write_text(out: IO[str], verdict: str, directions: list[Direction]) -> None:
 
 
 def run(args: argparse.Namespace, out: IO[str]) -> int:
-    schemas = {"old": validator_for(parse_reference(args.old)), "new": validator_for(parse_reference(args.new))}
-    directions = [compare(name, schemas[kept], schemas[keeping]) for name, kept, keeping in DIRECTIONS[args.mode]]
+    references = {"old": parse_reference(args.old), "new": parse_reference(args.new)}
+    schemas = {key: validator_for(reference) for key, reference in references.items()}
+    json_documents = all(reference.kind == JSON_SCHEMA_FILE.name for reference in references.values())
+    directions = [
+        compare(name, schemas[kept], schemas[keeping], json_documents) for name, kept, keeping in DIRECTIONS[args.mode]
+    ]
     verdict = overall(directions)
     if args.format == "json":
         report = {"verdict": verdict, "mode": args.mode, "directions": [d.as_json() for d in directions]}

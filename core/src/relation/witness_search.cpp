@@ -47,10 +47,7 @@ class WitnessSearch {
     if (limit == 0 || depth > kMaxDepth || !step() || proved_included(sub, sup)) return out;
     if (const Node* unwrapped = unwrap(sub, depth)) return search(*unwrapped, sup, depth + 1, limit);
     if (const Node* unwrapped = unwrap(sup, depth)) return search(sub, *unwrapped, depth + 1, limit);
-    if (sub.kind() == NodeKind::Union) {
-      for (const Node& member : sub.members()) append(out, search(member, sup, depth + 1, limit - out.size()), limit);
-      return out;
-    }
+    if (sub.kind() == NodeKind::Union) return each_member(sub, sup, depth, limit, true);
     if (reach_ == Reach::Described) append(out, from_descriptors(sub, sup, limit), limit);
     append(out, by_shape(sub, sup, depth, limit - out.size()), limit);
     append(out, examples_.examples(sub, depth + 1, kFallbackExamples), limit);
@@ -64,6 +61,31 @@ class WitnessSearch {
     if (steps_ >= kMaxSteps) return false;
     ++steps_;
     return true;
+  }
+
+  // The search for each member of `sub` (or of `sup`) against the other
+  // side, sharing `limit` fairly: a share each first, then what is left in
+  // member order, so an early member cannot crowd out a later one.
+  Samples each_member(const Node& sub, const Node& sup, int depth, size_t limit, bool members_of_sub) {
+    Samples out;
+    std::span<const Node> members = members_of_sub ? sub.members() : sup.members();
+    if (members.empty()) return out;
+    const size_t share = std::max<size_t>(1, limit / members.size());
+    std::vector<size_t> taken(members.size(), 0);
+    for (size_t i = 0; i < members.size() && out.size() < limit; ++i) {
+      Samples found = members_of_sub ? search(members[i], sup, depth + 1, std::min(share, limit - out.size()))
+                                     : search(sub, members[i], depth + 1, std::min(share, limit - out.size()));
+      taken[i] = found.size();
+      append(out, std::move(found), limit);
+    }
+    for (size_t i = 0; i < members.size() && out.size() < limit; ++i) {
+      if (taken[i] < share) continue;  // that member had nothing more to give
+      Samples found = members_of_sub ? search(members[i], sup, depth + 1, taken[i] + limit - out.size())
+                                     : search(sub, members[i], depth + 1, taken[i] + limit - out.size());
+      found.erase(found.begin(), found.begin() + std::min(found.size(), taken[i]));
+      append(out, std::move(found), limit);
+    }
+    return out;
   }
 
   static void append(Samples& out, Samples more, size_t limit) {
@@ -122,7 +144,7 @@ class WitnessSearch {
     // A value outside one alternative (or one conjunct) of `sup`; the
     // caller's check keeps those outside the others too.
     if (sup.kind() == NodeKind::Union || sup.kind() == NodeKind::Intersection)
-      for (const Node& member : sup.members()) append(out, search(sub, member, depth + 1, limit - out.size()), limit);
+      return each_member(sub, sup, depth, limit, false);
     return out;
   }
 
@@ -170,6 +192,21 @@ class WitnessSearch {
         Sample record = *base;
         put(record, have->name_view(), std::move(w));
         offer(std::move(record));
+      }
+    }
+    // A field of `sup` that `sub` does not declare but admits as an
+    // undeclared key: that key with a value outside the field's.
+    for (const ir::Field& wanted : sup.fields()) {
+      if (field_named(sub, wanted.name_view()) || out.size() >= limit) continue;
+      for (const ir::Clause& clause : sub.clauses()) {
+        NodeKind key_kind = refined_base(clause.key).kind();
+        if (key_kind != NodeKind::Anything && key_kind != NodeKind::Str) continue;
+        for (Sample& w : search(clause.value, wanted.node, depth + 1, std::min(limit - out.size(), kNestedLimit))) {
+          Sample record = *base;
+          put(record, wanted.name_view(), std::move(w));
+          offer(std::move(record));
+        }
+        break;
       }
     }
     // A field `sub` declares that `sup` does not: the record carrying it.

@@ -76,7 +76,7 @@ class WitnessSearch {
       Samples found = members_of_sub ? search(members[i], sup, depth + 1, std::min(share, limit - out.size()))
                                      : search(sub, members[i], depth + 1, std::min(share, limit - out.size()));
       taken[i] = found.size();
-      append(out, std::move(found), limit);
+      append(out, std::move(found), limit);  // a proposal already made is not made twice
     }
     for (size_t i = 0; i < members.size() && out.size() < limit; ++i) {
       if (taken[i] < share) continue;  // that member had nothing more to give
@@ -88,10 +88,11 @@ class WitnessSearch {
     return out;
   }
 
+  // Appends what `out` does not hold yet, up to `limit` in all.
   static void append(Samples& out, Samples more, size_t limit) {
     for (Sample& s : more) {
       if (out.size() >= limit) return;
-      out.push_back(std::move(s));
+      if (std::find(out.begin(), out.end(), s) == out.end()) out.push_back(std::move(s));
     }
   }
 

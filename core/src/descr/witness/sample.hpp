@@ -57,6 +57,8 @@ struct Sample {
     s.constant = index;
     return s;
   }
+  friend bool operator==(const Sample&, const Sample&) = default;
+
   // Stands for each member of the class in turn.
   static Sample member_of(ir::PoolIndex cls) {
     Sample s{Kind::ClassMember};

@@ -260,3 +260,9 @@ def test_operand_errors_propagate():
         Validator(int).counterexample(typing.Final)
     with pytest.raises(TypeError):
         Validator(int).counterexample_json()
+
+
+def test_the_one_literal_missing_from_a_large_set_is_found():
+    words = Validator(Literal[tuple(f"w{i}" for i in range(5000))])
+    assert words.counterexample(Literal[tuple(f"w{i}" for i in range(4999))]) == "w4999"
+    assert words.counterexample(words) is None

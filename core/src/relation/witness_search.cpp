@@ -47,6 +47,7 @@ class WitnessSearch {
     if (limit == 0 || depth > kMaxDepth || !step() || proved_included(sub, sup)) return out;
     if (const Node* unwrapped = unwrap(sub, depth)) return search(*unwrapped, sup, depth + 1, limit);
     if (const Node* unwrapped = unwrap(sup, depth)) return search(sub, *unwrapped, depth + 1, limit);
+    if (std::optional<Samples> outside = literals_outside(sub, sup, limit)) return std::move(*outside);
     if (sub.kind() == NodeKind::Union) return each_member(sub, sup, depth, limit, true);
     if (reach_ == Reach::Described) append(out, from_descriptors(sub, sup, limit), limit);
     append(out, by_shape(sub, sup, depth, limit - out.size()), limit);
@@ -61,6 +62,21 @@ class WitnessSearch {
     if (steps_ >= kMaxSteps) return false;
     ++steps_;
     return true;
+  }
+
+  // Between two literal sets: the constants of `sub` that `sup` does not
+  // list (one sorted lookup each, however many there are). Not a literal
+  // pair: nullopt.
+  static std::optional<Samples> literals_outside(const Node& sub, const Node& sup, size_t limit) {
+    std::vector<ir::PoolIndex> mine, theirs;
+    if (!literal_list(sub, mine) || !literal_list(sup, theirs)) return std::nullopt;
+    std::sort(theirs.begin(), theirs.end());
+    Samples out;
+    for (ir::PoolIndex c : mine) {
+      if (out.size() >= limit) break;
+      if (!std::binary_search(theirs.begin(), theirs.end(), c)) out.push_back(Sample::of_constant(c));
+    }
+    return out;
   }
 
   // The search for each member of `sub` (or of `sup`) against the other

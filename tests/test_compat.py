@@ -208,6 +208,13 @@ def test_json_schema_files(workdir, capsys, old, new, status, witness):
     assert report["directions"][0].get("witness") == witness
 
 
+def test_check_reads_a_json_schema_file_too(workdir, capsys):
+    (workdir / "user.json").write_text(json.dumps(JSON_SCHEMAS["user.json"]))
+    (workdir / "doc.json").write_text('{"id": "x"}')
+    assert cli.main(["check", "--no-progress", "user.json", "doc.json"]) == 1
+    assert "doc.json: at id" in capsys.readouterr().out
+
+
 def test_an_unreadable_json_schema_file_is_a_usage_error(workdir, capsys):
     (workdir / "broken.json").write_text("{not json")
     assert run(capsys, "broken.json", "missing.json")[0] == 2

@@ -76,8 +76,32 @@ def import_attribute(text: str) -> Validator:
 
 MODULE_ATTRIBUTE = ReferenceKind("module:attribute", lambda argument: True, lambda argument: argument, import_attribute)
 
+
+def read_schema_file(path: str) -> str:
+    try:
+        with open(path, encoding="utf-8") as file:
+            return file.read()
+    except (OSError, UnicodeDecodeError) as error:
+        raise UsageError(f"cannot read schema file {path!r}: {error}") from None
+
+
+def json_schema_validator(text: str) -> Validator:
+    """The validator of a JSON Schema document given as its JSON text."""
+    from tarnwick import from_json_schema
+
+    with failures_as_usage_errors("not a JSON Schema document"):
+        return from_json_schema(text)
+
+
+JSON_SCHEMA_FILE = ReferenceKind(
+    "JSON Schema file",
+    lambda argument: argument.lower().endswith(".json") and (":" not in argument or os.path.isfile(argument)),
+    read_schema_file,
+    json_schema_validator,
+)
+
 # The first kind that recognises an argument reads it.
-KINDS: tuple[ReferenceKind, ...] = (MODULE_ATTRIBUTE,)
+KINDS: tuple[ReferenceKind, ...] = (JSON_SCHEMA_FILE, MODULE_ATTRIBUTE)
 
 
 def parse_reference(argument: str) -> SchemaReference:

@@ -228,3 +228,27 @@ def test_help_documents_modes_and_exit_status(workdir):
     text = " ".join(done.stdout.split())
     for phrase in ("backward", "forward", "full", "0 compatible, 1 breaking, 3 undecided, 2 usage error"):
         assert phrase in text
+
+
+# A draft-4 schema without "$schema": its boolean exclusiveMinimum is invalid
+# in the default draft, so only --draft 4 reads it.
+DRAFT_4_ONLY = {"type": "integer", "minimum": 0, "exclusiveMinimum": True}
+
+
+@pytest.mark.parametrize(
+    ("argv", "status", "message"),
+    [
+        (["check", "--no-progress", "positive.json", "zero.json"], 2, "exclusiveMinimum"),
+        (["check", "--no-progress", "--draft", "4", "positive.json", "zero.json"], 1, "zero.json: expected > 0"),
+        (["check", "--no-progress", "--draft", "4", "compat_schemas:age", "zero.json"], 2, "--draft applies to a JSON Schema file"),
+        (["compat", "--draft", "4", "positive.json", "natural.json"], 0, "compatible"),
+        (["compat", "--draft", "4", "compat_schemas:age", "compat_schemas:age_or_null"], 2, "neither OLD nor NEW"),
+    ],
+)
+def test_draft_reads_json_schema_files_that_name_none(workdir, capsys, argv, status, message):
+    (workdir / "positive.json").write_text(json.dumps(DRAFT_4_ONLY))
+    (workdir / "natural.json").write_text(json.dumps({"type": "integer", "minimum": 0}))
+    (workdir / "zero.json").write_text("0")
+    assert cli.main(argv) == status
+    captured = capsys.readouterr()
+    assert message in captured.out + captured.err

@@ -31,7 +31,8 @@ from dataclasses import dataclass
 from typing import IO, Any
 
 from tarnwick import Validator
-from tarnwick.cli.schemas import JSON_SCHEMA_FILE, parse_reference, validator_for
+from tarnwick.cli.schemas import JSON_SCHEMA_FILE, add_draft_argument, kind_of, parse_reference, validator_for
+from tarnwick.cli.usage import UsageError
 
 EXIT_STATUS = {"compatible": 0, "breaking": 1, "undecided": 3}
 
@@ -73,6 +74,7 @@ def add_parser(commands: argparse._SubParsersAction) -> None:
         "--mode", choices=tuple(DIRECTIONS), default="backward", help="which direction must hold (default: backward)"
     )
     compat.add_argument("--format", choices=("text", "json"), default="text", help="output format (default: text)")
+    add_draft_argument(compat)
     compat.set_defaults(run=run)
 
 
@@ -148,8 +150,16 @@ def write_text(out: IO[str], verdict: str, directions: list[Direction]) -> None:
             print(f"  {d.name} ({MEANING[d.name]}): undecided: {d.reason}", file=out)
 
 
+def draft_for(argument: str, args: argparse.Namespace) -> str | None:
+    """--draft for the JSON Schema files among OLD and NEW; an error when neither is one."""
+    if args.draft is not None and not any(kind_of(each).reads_drafts for each in (args.old, args.new)):
+        raise UsageError("--draft applies to a JSON Schema file, and neither OLD nor NEW is one")
+    return args.draft if kind_of(argument).reads_drafts else None
+
+
 def run(args: argparse.Namespace, out: IO[str]) -> int:
-    references = {"old": parse_reference(args.old), "new": parse_reference(args.new)}
+    references = {side: parse_reference(argument, draft_for(argument, args))
+                  for side, argument in (("old", args.old), ("new", args.new))}
     schemas = {key: validator_for(reference) for key, reference in references.items()}
     json_documents = all(reference.kind == JSON_SCHEMA_FILE.name for reference in references.values())
     directions = [

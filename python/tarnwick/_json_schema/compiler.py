@@ -24,6 +24,7 @@ import tarnwick._tarnwick as t
 from tarnwick._json_schema import checks, ecma, formats
 from tarnwick._json_schema.resources import Location, Resources, pointer_segment
 from tarnwick._json_schema.checks import Marker
+from tarnwick._json_schema.json_values import FINITE_FLOAT, JSON_VALUE
 from tarnwick._json_schema.literals import literals
 from tarnwick._json_schema.shapes import (ANY, CLOSED, Refinement, absent, fail, join, list_shape, meet, record,
                                           refine, refused)
@@ -32,8 +33,9 @@ from tarnwick._json_schema.unevaluated import unevaluated
 JSON_TYPES = ("null", "boolean", "integer", "number", "string", "array", "object")
 MAX_NESTING = 100  # subschemas inside one another (references included); deeper is refused, not overflowed
 NOT_BOOL = t.complement(bool)
-NUMBERS = t.union(int, float)
-INTEGRAL = t.union(int, t.Validator(Refinement(float, (Marker(multiple_of=1),))))  # JSON counts 1.0 as an integer
+NUMBERS = t.union(int, FINITE_FLOAT)
+# JSON counts 1.0 as an integer; the float bounds are FINITE_FLOAT's, so relations see one float kind in both.
+INTEGRAL = t.union(int, t.Validator(Refinement(float, (*FINITE_FLOAT.__metadata__, Marker(multiple_of=1)))))
 NUMBER_KEYWORDS = ("minimum", "maximum", "exclusiveMinimum", "exclusiveMaximum", "multipleOf")
 STRING_KEYWORDS = ("minLength", "maxLength", "pattern", "format")
 ARRAY_KEYWORDS = ("items", "prefixItems", "additionalItems", "minItems", "maxItems", "uniqueItems",
@@ -91,7 +93,7 @@ class Compiler:
     def schema_node(self, here: Location):
         schema = here.schema
         if schema is True:
-            return ANY
+            return JSON_VALUE
         if schema is False:
             return t.nothing
         if not isinstance(schema, dict):
@@ -99,7 +101,8 @@ class Compiler:
         keywords = here.draft.keywords
         if here.draft.ref_hides_siblings and "$ref" in schema:
             return self.reference(here)
-        parts = [self.typed(here, schema, keywords)]
+        typed = self.typed(here, schema, keywords)
+        parts = [] if typed is None else [typed]  # each part admits JSON values only
         if "const" in schema and "const" in keywords:
             parts.append(literals([schema["const"]]))
         if "enum" in schema:
@@ -113,6 +116,11 @@ class Compiler:
             if keyword in schema and keyword in keywords:
                 parts.append(self.reference(here, keyword))
         parts.extend(self.applicators(here, schema, keywords))
+        # What `not` and the unevaluated keywords add reaches past JSON values: met with the parts above,
+        # or with JSON_VALUE when there are none.
+        parts = [part for part in parts if part is not JSON_VALUE] or [JSON_VALUE]
+        if "not" in schema:
+            parts.append(t.complement(self.subschema(here, "not", schema["not"])))
         if any(schema.get(k, True) is not True and k in keywords for k in ("unevaluatedProperties", "unevaluatedItems")):
             parts.append(unevaluated(self, here))
         return meet(parts)
@@ -145,12 +153,10 @@ class Compiler:
             members = self.schema_list(here, "oneOf")
             others = [t.complement(member) for member in members]
             parts.append(join([meet([m, *others[:i], *others[i + 1:]]) for i, m in enumerate(members)]))
-        if "not" in schema:
-            parts.append(t.complement(self.subschema(here, "not", schema["not"])))
         if "if" in schema and "if" in keywords:
             condition = self.subschema(here, "if", schema["if"])
             then = self.subschema(here, "then", schema["then"]) if "then" in schema else ANY
-            otherwise = self.subschema(here, "else", schema["else"]) if "else" in schema else ANY
+            otherwise = self.subschema(here, "else", schema["else"]) if "else" in schema else JSON_VALUE
             parts.append(join([meet([condition, then]), meet([t.complement(condition), otherwise])]))
         return parts
 
@@ -257,10 +263,12 @@ class Compiler:
     # -- the type split -------------------------------------------------------
 
     def typed(self, here: Location, schema: dict, keywords: frozenset):
+        """The union of the JSON types the schema admits, each narrowed by its keywords;
+        None when neither `type` nor a keyword of one type says anything."""
         declared = schema.get("type")
         if declared is None:
             if not any(k in schema for k in NUMBER_KEYWORDS + STRING_KEYWORDS + ARRAY_KEYWORDS + OBJECT_KEYWORDS):
-                return ANY
+                return None
             allowed = set(JSON_TYPES)
         else:
             names = declared if isinstance(declared, list) else [declared]
@@ -367,7 +375,7 @@ class Compiler:
         parts = [structure, refine(list, constraints)] if constraints else [structure]
         if "contains" in schema and "contains" in keywords:
             parts.append(self.contains(here, schema, keywords))
-        return meet([p for p in parts if p is not list]) if any(p is not list for p in parts) else list
+        return meet(parts)
 
     def positions(self, here: Location, schema: dict, keywords: frozenset) -> tuple[list, object]:
         """The item schemas by position and the schema of the items after them (CLOSED: no more)."""
@@ -382,7 +390,7 @@ class Compiler:
                 tail_keyword = "additionalItems" if "additionalItems" in schema else None
             else:
                 prefix, tail_keyword = [], "items" if "items" in schema else None
-        tail = self.subschema(here, tail_keyword, schema[tail_keyword]) if tail_keyword else ANY
+        tail = self.subschema(here, tail_keyword, schema[tail_keyword]) if tail_keyword else JSON_VALUE
         return prefix, (CLOSED if tail is t.nothing else tail)
 
     def contains(self, here: Location, schema: dict, keywords: frozenset):
@@ -412,7 +420,7 @@ class Compiler:
         # A required name no property declares is an other key: its value answers to `rest`.
         undeclared = t.nothing if rest is CLOSED else rest
         fields += [(name, undeclared, True) for name in sorted(required - properties.keys())]
-        parts = [record(fields, rest) if fields or rest is not ANY else dict]
+        parts = [record(fields, rest)]
         constraints = self.lengths(here, schema, "minProperties", "maxProperties") + checks_
         if "propertyNames" in schema and "propertyNames" in keywords:
             names = schema["propertyNames"]
@@ -420,10 +428,9 @@ class Compiler:
                 constraints.append(Marker(max_length=0))
             elif names is not True:
                 constraints.append(checks.PropertyNames(self.validator_of(here, "propertyNames", names)))
-        if constraints:
-            parts.append(refine(dict, constraints))
+        parts[0] = refine(parts[0], constraints)  # the counts and checks narrow the record itself
         parts.extend(self.dependencies(here, schema, keywords))
-        return meet([p for p in parts if p is not dict]) if any(p is not dict for p in parts) else dict
+        return meet(parts)
 
     def other_properties(self, here: Location, schema: dict, keywords: frozenset, properties: dict):
         """The schema of keys no property names, and the checks patterns need."""
@@ -431,7 +438,7 @@ class Compiler:
         patterns = schema.get("patternProperties")
         if not patterns:
             if additional is True:
-                return ANY, []
+                return JSON_VALUE, []
             rest = self.subschema(here, "additionalProperties", additional)
             return (CLOSED if rest is t.nothing else rest), []
         if not isinstance(patterns, dict):
@@ -441,7 +448,7 @@ class Compiler:
         extra = None
         if additional is not True:
             extra = self.validator_of(here, "additionalProperties", additional)
-        return ANY, [checks.PatternProperties(matchers, frozenset(properties), extra)]
+        return JSON_VALUE, [checks.PatternProperties(matchers, frozenset(properties), extra)]
 
     def dependencies(self, here: Location, schema: dict, keywords: frozenset) -> list:
         parts = []
@@ -459,7 +466,7 @@ class Compiler:
                     parts.append(t.union(absent(name), record([(v, ANY, True) for v in value], ANY)))
             elif keyword != "dependentRequired":
                 dependent = self.subschema(here, keyword, value, name)
-                if dependent is not ANY:
+                if dependent is not JSON_VALUE:
                     parts.append(t.union(absent(name), dependent))
             else:
                 raise fail(here, keyword, f"the dependency of {name!r} must be an array of strings")

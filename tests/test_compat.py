@@ -189,7 +189,7 @@ JSON_SCHEMAS = {
 @pytest.mark.parametrize(
     ("old", "new", "status", "witness"),
     [
-        ("user.json", "user_closed.json", 1, {"id": 0, "extra": 0}),
+        ("user.json", "user_closed.json", 1, {"id": 0, "extra": None}),
         ("user.json", "user_name_required.json", 1, {"id": 0}),
         ("user_closed.json", "user.json", 0, None),
         ("tag.json", "tag_two_letters.json", 1, "a"),

@@ -119,6 +119,83 @@ def test_keywords(name, schema, cases):
         assert validator.is_valid(json.loads(document)) == valid, document
 
 
+# (schema, a Python value no JSON document gives, its JSON counterpart): the
+# validator's set holds JSON values only, so the first is rejected (it was
+# admitted where a place was unconstrained or a complement reached past JSON)
+# and the second accepted.
+NOT_JSON = [
+    ({}, (1, 2), [1, 2]),
+    (True, b"x", "x"),
+    ({"not": {"type": "string"}}, b"x", 0),
+    ({"not": {"type": "string"}}, {1, 2}, [1, 2]),
+    ({"type": "object"}, {1: "a"}, {"1": "a"}),
+    ({"type": "object"}, {"a": b"x"}, {"a": "x"}),
+    ({"type": "object", "properties": {"a": {"type": "string"}}}, {"a": "x", "b": (1,)}, {"a": "x", "b": [1]}),
+    ({"type": "array"}, [b"x"], ["x"]),
+    ({"type": "array", "prefixItems": [{"type": "integer"}]}, [1, {2}], [1, [2]]),
+    ({"properties": {"a": True}}, {"a": object()}, {"a": None}),
+    ({"oneOf": [{"type": "string"}, {"not": {"type": "integer"}}]}, b"x", None),
+    ({"if": {"type": "string"}, "then": {"minLength": 1}}, b"", 0),
+    ({"contains": {"type": "string"}}, ["x", b"y"], ["x", "y"]),
+    ({"dependentSchemas": {"a": {"required": ["b"]}}}, {"a": 1, "b": b""}, {"a": 1, "b": ""}),
+    ({"properties": {"a": {}}, "unevaluatedProperties": False}, {"a": frozenset()}, {"a": []}),
+    ({"propertyNames": {"maxLength": 3}}, {(1,): 2}, {"k": 2}),
+    # is_valid_json refuses NaN, Infinity and 1e400, so no document gives a NaN or an infinity.
+    ({"type": "number"}, float("nan"), 0.5),
+    ({"type": "number"}, float("inf"), 1e308),
+    ({}, float("-inf"), -1e308),
+    ({"type": "number", "minimum": 0}, float("inf"), 1.5),
+    ({"type": "array", "items": {"not": {"type": "string"}}}, [float("nan")], [1.0]),
+]
+
+
+@pytest.mark.parametrize(("schema", "value", "counterpart"), NOT_JSON, ids=[repr(row[1]) for row in NOT_JSON])
+def test_only_json_values_are_members(schema, value, counterpart):
+    validator = t.from_json_schema(schema)
+    assert not validator.is_valid(value)
+    with pytest.raises(t.ValidationError):
+        validator.validate(value)
+    assert validator.is_valid(counterpart)
+    assert validator.is_valid_json(json.dumps(counterpart))
+
+
+def test_non_json_literals_are_refused_as_documents():
+    validator = t.from_json_schema({})
+    for text in ("NaN", "Infinity", "-Infinity", "1e400"):
+        assert not validator.is_valid_json(text), text
+
+
+def test_a_schema_with_many_open_places_still_holds_json_values_only():
+    # More open objects than a validator holds recursive definitions: the
+    # places admit anything and one bound on the whole value keeps it JSON.
+    schema = {"type": "object", "properties": {f"p{i}": {"type": "object"} for i in range(200)}}
+    validator = t.from_json_schema(schema)
+    assert validator.is_valid({"p1": {"a": [1, {"b": None}]}, "other": 1.5})
+    assert not validator.is_valid({"p1": {"a": b"x"}})
+    assert not validator.is_valid({"other": (1,)})
+    assert not validator.is_valid({"p1": 0})
+    assert validator.is_valid_json(b'{"p1": {"a": [1]}}') and not validator.is_valid_json(b'{"p1": 0}')
+
+
+# Relations answer about JSON values: a difference only a Python value shows
+# (bytes, a tuple) is no longer a "not_subset", and no witness is such a value.
+JSON_RELATIONS = [
+    ({}, {"type": ["null", "boolean", "integer", "number", "string", "array", "object"]}),
+    (True, {"anyOf": [{"type": "null"}, {"type": "boolean"}, {"type": "number"}, {"type": "string"},
+                      {"type": "array"}, {"type": "object"}]}),
+    ({"not": {"type": "string"}}, {"type": ["null", "boolean", "integer", "number", "array", "object"]}),
+    ({"not": {"type": ["string", "number", "boolean", "null", "array"]}}, {"type": "object"}),
+]
+
+
+@pytest.mark.parametrize(("a", "b"), JSON_RELATIONS)
+def test_relations_ignore_values_no_json_document_gives(a, b):
+    va, vb = t.from_json_schema(a), t.from_json_schema(b)
+    assert va.relation_to(vb) != "not_subset"
+    assert va.counterexample(vb) is None
+    assert vb.is_subtype_of(va)
+
+
 def test_input_forms_and_draft_choice():
     schema = {"items": [{"type": "integer"}]}
     as_text = t.from_json_schema(json.dumps(schema), draft="7")

@@ -36,6 +36,10 @@ NOT_BOOL = t.complement(bool)
 NUMBERS = t.union(int, FINITE_FLOAT)
 # JSON counts 1.0 as an integer; the float bounds are FINITE_FLOAT's, so relations see one float kind in both.
 INTEGRAL = t.union(int, t.Validator(Refinement(float, (*FINITE_FLOAT.__metadata__, Marker(multiple_of=1)))))
+# Under a complement any float may stand (the complement is met with JSON values, whose floats are finite):
+# plain floats keep the kinds of the complement plain for the relation methods.
+LOOSE_NUMBERS = t.union(int, float)
+LOOSE_INTEGRAL = t.union(int, t.Validator(Refinement(float, (Marker(multiple_of=1),))))
 NUMBER_KEYWORDS = ("minimum", "maximum", "exclusiveMinimum", "exclusiveMaximum", "multipleOf")
 STRING_KEYWORDS = ("minLength", "maxLength", "pattern", "format")
 ARRAY_KEYWORDS = ("items", "prefixItems", "additionalItems", "minItems", "maxItems", "uniqueItems",
@@ -56,9 +60,13 @@ def is_number(value: object) -> bool:
 
 
 class Compiler:
-    def __init__(self, resources: Resources, assert_formats: bool, scope: list | None = None):
+    def __init__(self, resources: Resources, assert_formats: bool, scope: list | None = None,
+                 unconstrained=JSON_VALUE):
         self.resources = resources
         self.assert_formats = assert_formats
+        # What a place no keyword constrains admits: JSON_VALUE, or `anything` when the caller bounds
+        # the whole term by JSON_VALUE instead (see from_json_schema).
+        self.unconstrained = unconstrained
         self.scope: list = scope or []  # the dynamic scope: base URIs of the resources entered, outermost first
         self.active: dict = {}  # definitions being built: key -> placeholder, or None before recursion is known
         self.recursive: set = set()  # definitions known to reach themselves
@@ -93,7 +101,7 @@ class Compiler:
     def schema_node(self, here: Location):
         schema = here.schema
         if schema is True:
-            return JSON_VALUE
+            return self.unconstrained
         if schema is False:
             return t.nothing
         if not isinstance(schema, dict):
@@ -101,8 +109,7 @@ class Compiler:
         keywords = here.draft.keywords
         if here.draft.ref_hides_siblings and "$ref" in schema:
             return self.reference(here)
-        typed = self.typed(here, schema, keywords)
-        parts = [] if typed is None else [typed]  # each part admits JSON values only
+        parts = [self.typed(here, schema, keywords)]  # each part admits JSON values only
         if "const" in schema and "const" in keywords:
             parts.append(literals([schema["const"]]))
         if "enum" in schema:
@@ -117,10 +124,10 @@ class Compiler:
                 parts.append(self.reference(here, keyword))
         parts.extend(self.applicators(here, schema, keywords))
         # What `not` and the unevaluated keywords add reaches past JSON values: met with the parts above,
-        # or with JSON_VALUE when there are none.
-        parts = [part for part in parts if part is not JSON_VALUE] or [JSON_VALUE]
+        # or with `unconstrained` when there are none.
+        parts = [part for part in parts if part is not self.unconstrained] or [self.unconstrained]
         if "not" in schema:
-            parts.append(t.complement(self.subschema(here, "not", schema["not"])))
+            parts.append(t.complement(self.loosely(here, "not", schema["not"])))
         if any(schema.get(k, True) is not True and k in keywords for k in ("unevaluatedProperties", "unevaluatedItems")):
             parts.append(unevaluated(self, here))
         return meet(parts)
@@ -136,6 +143,16 @@ class Compiler:
         if not isinstance(value, (dict, bool)):
             raise fail(here, keyword, "must hold a schema (an object or a boolean)", path=path)
         return self.node(self.sub(here, keyword, value, *path))
+
+    def loosely(self, here: Location, keyword: str, value: object):
+        """The subschema as a complement needs it: its node admits the same JSON values, and
+        anything where no keyword constrains it. Met with JSON-bounded parts, its complement is
+        exact, and the relation methods see plain `list`/`dict` kinds under it."""
+        strict, self.unconstrained = self.unconstrained, ANY
+        try:
+            return self.subschema(here, keyword, value)
+        finally:
+            self.unconstrained = strict
 
     def schema_list(self, here: Location, keyword: str) -> list:
         values = here.schema[keyword]
@@ -156,7 +173,7 @@ class Compiler:
         if "if" in schema and "if" in keywords:
             condition = self.subschema(here, "if", schema["if"])
             then = self.subschema(here, "then", schema["then"]) if "then" in schema else ANY
-            otherwise = self.subschema(here, "else", schema["else"]) if "else" in schema else JSON_VALUE
+            otherwise = self.subschema(here, "else", schema["else"]) if "else" in schema else self.unconstrained
             parts.append(join([meet([condition, then]), meet([t.complement(condition), otherwise])]))
         return parts
 
@@ -205,7 +222,7 @@ class Compiler:
 
     def reference(self, here: Location, keyword: str = "$ref"):
         target = self.target(here, keyword)
-        key = (id(target.schema), target.pointer, target.base, self.binding(target.base))
+        key = (id(target.schema), target.pointer, target.base, self.binding(target.base), self.unconstrained)
         if key in self.done:
             return self.done[key]
         if key in self.active:
@@ -257,18 +274,20 @@ class Compiler:
         if len(self.uses) == start:
             return checks.SubValidator(None, t.Validator(spec))
         location = self.sub(here, keyword, value, *path)
-        resources, assert_formats, scope = self.resources, self.assert_formats, list(self.scope)
-        return checks.SubValidator(lambda: t.Validator(Compiler(resources, assert_formats, scope).node(location)))
+        resources, assert_formats, scope, unconstrained = (self.resources, self.assert_formats, list(self.scope),
+                                                           self.unconstrained)
+        return checks.SubValidator(lambda: t.Validator(Compiler(resources, assert_formats, scope,
+                                                                unconstrained).node(location)))
 
     # -- the type split -------------------------------------------------------
 
     def typed(self, here: Location, schema: dict, keywords: frozenset):
         """The union of the JSON types the schema admits, each narrowed by its keywords;
-        None when neither `type` nor a keyword of one type says anything."""
+        `unconstrained` when neither `type` nor a keyword of one type says anything."""
         declared = schema.get("type")
         if declared is None:
             if not any(k in schema for k in NUMBER_KEYWORDS + STRING_KEYWORDS + ARRAY_KEYWORDS + OBJECT_KEYWORDS):
-                return None
+                return self.unconstrained
             allowed = set(JSON_TYPES)
         else:
             names = declared if isinstance(declared, list) else [declared]
@@ -281,7 +300,7 @@ class Compiler:
         if "boolean" in allowed:
             parts.append(bool)
         if "number" in allowed or "integer" in allowed:
-            parts.append(self.number(here, schema, integral="number" not in allowed))
+            parts.append(self.number(here, schema, integral="number" not in allowed, beside_bool="boolean" in allowed))
         if "string" in allowed:
             parts.append(self.string(here, schema, keywords))
         if "array" in allowed:
@@ -290,7 +309,9 @@ class Compiler:
             parts.append(self.object(here, schema, keywords))
         return join(parts) if parts else t.nothing
 
-    def number(self, here: Location, schema: dict, integral: bool):
+    def number(self, here: Location, schema: dict, integral: bool, beside_bool: bool = False):
+        """The numbers the keywords admit. Beside `bool` in a union the booleans the kinds hold
+        need not be taken out: the union holds them anyway."""
         constraints = []
         for keyword in NUMBER_KEYWORDS:
             if keyword in schema and not is_number(schema[keyword]):
@@ -316,7 +337,12 @@ class Compiler:
                 divisor = int(divisor)
             constraints.append(Marker(multiple_of=divisor) if isinstance(divisor, int) else checks.MultipleOf(divisor))
         # One refinement over both kinds checks the bounds once, whichever kind the value has.
-        return t.intersection(NOT_BOOL, refine(INTEGRAL if integral else NUMBERS, constraints))
+        if self.unconstrained is ANY:
+            kinds = LOOSE_INTEGRAL if integral else LOOSE_NUMBERS
+        else:
+            kinds = INTEGRAL if integral else NUMBERS
+        numbers = refine(kinds, constraints)
+        return numbers if beside_bool else t.intersection(NOT_BOOL, numbers)
 
     def length(self, here: Location, schema: dict, keyword: str):
         value = schema[keyword]
@@ -390,7 +416,7 @@ class Compiler:
                 tail_keyword = "additionalItems" if "additionalItems" in schema else None
             else:
                 prefix, tail_keyword = [], "items" if "items" in schema else None
-        tail = self.subschema(here, tail_keyword, schema[tail_keyword]) if tail_keyword else JSON_VALUE
+        tail = self.subschema(here, tail_keyword, schema[tail_keyword]) if tail_keyword else self.unconstrained
         return prefix, (CLOSED if tail is t.nothing else tail)
 
     def contains(self, here: Location, schema: dict, keywords: frozenset):
@@ -438,7 +464,7 @@ class Compiler:
         patterns = schema.get("patternProperties")
         if not patterns:
             if additional is True:
-                return JSON_VALUE, []
+                return self.unconstrained, []
             rest = self.subschema(here, "additionalProperties", additional)
             return (CLOSED if rest is t.nothing else rest), []
         if not isinstance(patterns, dict):
@@ -448,7 +474,7 @@ class Compiler:
         extra = None
         if additional is not True:
             extra = self.validator_of(here, "additionalProperties", additional)
-        return JSON_VALUE, [checks.PatternProperties(matchers, frozenset(properties), extra)]
+        return self.unconstrained, [checks.PatternProperties(matchers, frozenset(properties), extra)]
 
     def dependencies(self, here: Location, schema: dict, keywords: frozenset) -> list:
         parts = []
@@ -466,7 +492,7 @@ class Compiler:
                     parts.append(t.union(absent(name), record([(v, ANY, True) for v in value], ANY)))
             elif keyword != "dependentRequired":
                 dependent = self.subschema(here, keyword, value, name)
-                if dependent is not JSON_VALUE:
+                if dependent is not self.unconstrained:
                     parts.append(t.union(absent(name), dependent))
             else:
                 raise fail(here, keyword, f"the dependency of {name!r} must be an array of strings")

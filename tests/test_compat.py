@@ -194,9 +194,9 @@ JSON_SCHEMAS = {
         ("user_closed.json", "user.json", 0, None),
         ("tag.json", "tag_two_letters.json", 1, "a"),
         ("color.json", "color_fewer.json", 1, "blue"),
-        # Only JSON documents count: the complement of those types holds
-        # objects and also bytes, tuples, ..., which no JSON document is.
-        ("not_scalar.json", "object.json", 3, None),
+        # Only JSON values count: the complement of those types holds objects
+        # alone, not bytes or tuples, which no JSON document gives.
+        ("not_scalar.json", "object.json", 0, None),
     ],
 )
 def test_json_schema_files(workdir, capsys, old, new, status, witness):

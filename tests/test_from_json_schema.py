@@ -178,22 +178,35 @@ def test_a_schema_with_many_open_places_still_holds_json_values_only():
 
 
 # Relations answer about JSON values: a difference only a Python value shows
-# (bytes, a tuple) is no longer a "not_subset", and no witness is such a value.
+# (bytes, a tuple) is no "not_subset" and gives no witness; (a, b, proved):
+# whether a's inclusion in b is proved (each was "not_subset" over Python values).
 JSON_RELATIONS = [
-    ({}, {"type": ["null", "boolean", "integer", "number", "string", "array", "object"]}),
+    ({}, {"type": ["null", "boolean", "integer", "number", "string", "array", "object"]}, True),
+    ({"not": {"type": "string"}}, {"type": ["null", "boolean", "integer", "number", "array", "object"]}, True),
+    ({"not": {"type": ["string", "number", "boolean", "null", "array"]}}, {"type": "object"}, True),
     (True, {"anyOf": [{"type": "null"}, {"type": "boolean"}, {"type": "number"}, {"type": "string"},
-                      {"type": "array"}, {"type": "object"}]}),
-    ({"not": {"type": "string"}}, {"type": ["null", "boolean", "integer", "number", "array", "object"]}),
-    ({"not": {"type": ["string", "number", "boolean", "null", "array"]}}, {"type": "object"}),
+                      {"type": "array"}, {"type": "object"}]}, False),
 ]
 
 
-@pytest.mark.parametrize(("a", "b"), JSON_RELATIONS)
-def test_relations_ignore_values_no_json_document_gives(a, b):
+@pytest.mark.parametrize(("a", "b", "proved"), JSON_RELATIONS)
+def test_relations_ignore_values_no_json_document_gives(a, b, proved):
     va, vb = t.from_json_schema(a), t.from_json_schema(b)
-    assert va.relation_to(vb) != "not_subset"
+    assert va.relation_to(vb) == ("subset" if proved else "undecided")
     assert va.counterexample(vb) is None
     assert vb.is_subtype_of(va)
+
+
+# Complements keep what the relation methods proved before they were bounded to JSON values.
+@pytest.mark.parametrize(("a", "b"), [
+    ({"type": "number"}, {"not": {"type": ["null", "boolean", "string", "array", "object"]}}),
+    ({"type": "object"}, {"not": {"type": ["string", "number", "boolean", "null", "array"]}}),
+    ({"if": {"type": "string"}, "then": {"minLength": 1}},
+     {"anyOf": [{"type": "string", "minLength": 1}, {"not": {"type": "string"}}]}),
+    ({"not": {"type": "number"}}, {"not": {"type": "integer"}}),
+])
+def test_complements_still_decide(a, b):
+    assert t.from_json_schema(a).is_subtype_of(t.from_json_schema(b))
 
 
 def test_input_forms_and_draft_choice():

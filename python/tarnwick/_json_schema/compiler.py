@@ -24,7 +24,7 @@ import tarnwick._tarnwick as t
 from tarnwick._json_schema import checks, ecma, formats
 from tarnwick._json_schema.resources import Location, Resources, pointer_segment
 from tarnwick._json_schema.checks import Marker
-from tarnwick._json_schema.json_values import FINITE_FLOAT, JSON_VALUE
+from tarnwick._json_schema.json_values import FINITE_FLOAT, JSON_VALUE, json_kinds_within
 from tarnwick._json_schema.literals import literals
 from tarnwick._json_schema.shapes import (ANY, CLOSED, Refinement, absent, fail, join, list_shape, meet, record,
                                           refine, refused)
@@ -123,14 +123,17 @@ class Compiler:
             if keyword in schema and keyword in keywords:
                 parts.append(self.reference(here, keyword))
         parts.extend(self.applicators(here, schema, keywords))
+        parts = [part for part in parts if part is not self.unconstrained]
         # What `not` and the unevaluated keywords add reaches past JSON values: met with the parts above,
-        # or with `unconstrained` when there are none.
-        parts = [part for part in parts if part is not self.unconstrained] or [self.unconstrained]
+        # or, when there are none, with the JSON kinds.
+        beyond = []
         if "not" in schema:
-            parts.append(t.complement(self.loosely(here, "not", schema["not"])))
+            beyond.append(t.complement(self.loosely(here, "not", schema["not"])))
         if any(schema.get(k, True) is not True and k in keywords for k in ("unevaluatedProperties", "unevaluatedItems")):
-            parts.append(unevaluated(self, here))
-        return meet(parts)
+            beyond.append(unevaluated(self, here))
+        if parts or not beyond or self.unconstrained is ANY:
+            return meet(parts + beyond) if parts or beyond else self.unconstrained
+        return json_kinds_within(meet(beyond))
 
     def sub(self, here: Location, keyword: str, value: object, *path: object) -> Location:
         pointer = here.pointer + "/" + "/".join(pointer_segment(str(p)) for p in (keyword, *path))
@@ -173,8 +176,13 @@ class Compiler:
         if "if" in schema and "if" in keywords:
             condition = self.subschema(here, "if", schema["if"])
             then = self.subschema(here, "then", schema["then"]) if "then" in schema else ANY
-            otherwise = self.subschema(here, "else", schema["else"]) if "else" in schema else self.unconstrained
-            parts.append(join([meet([condition, then]), meet([t.complement(condition), otherwise])]))
+            if "else" in schema:
+                otherwise = meet([t.complement(condition), self.subschema(here, "else", schema["else"])])
+            elif self.unconstrained is ANY:
+                otherwise = t.complement(condition)
+            else:
+                otherwise = json_kinds_within(t.complement(condition))
+            parts.append(join([meet([condition, then]), otherwise]))
         return parts
 
     # -- references -----------------------------------------------------------

@@ -145,6 +145,7 @@ NOT_JSON = [
     ({"type": "number"}, float("inf"), 1e308),
     ({}, float("-inf"), -1e308),
     ({"type": "number", "minimum": 0}, float("inf"), 1.5),
+    ({"type": "number", "maximum": 5}, float("-inf"), -1.5),
     ({"type": "array", "items": {"not": {"type": "string"}}}, [float("nan")], [1.0]),
 ]
 

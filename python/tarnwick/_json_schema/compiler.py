@@ -55,6 +55,14 @@ class Restart(Exception):
         self.key = key
 
 
+def excludes_nonfinite(constraints: list) -> bool:
+    """Whether numeric constraints already refuse NaN and the infinities: both a lower and an
+    upper bound (NaN fails every comparison), or a divisor (their remainder is never 0)."""
+    def has(*names):
+        return any(any(hasattr(c, name) for name in names) for c in constraints)
+    return has("ge", "gt") and has("le", "lt") or has("multiple_of", "divisor")
+
+
 def is_number(value: object) -> bool:
     return isinstance(value, (int, float)) and not isinstance(value, bool)
 
@@ -345,7 +353,7 @@ class Compiler:
                 divisor = int(divisor)
             constraints.append(Marker(multiple_of=divisor) if isinstance(divisor, int) else checks.MultipleOf(divisor))
         # One refinement over both kinds checks the bounds once, whichever kind the value has.
-        if self.unconstrained is ANY:
+        if self.unconstrained is ANY or excludes_nonfinite(constraints):
             kinds = LOOSE_INTEGRAL if integral else LOOSE_NUMBERS
         else:
             kinds = INTEGRAL if integral else NUMBERS

@@ -46,8 +46,12 @@ def from_json_schema(schema, /, *, draft=None, registry=None, formats=False):
 
     The validator's ``is_valid_json`` accepts exactly the documents a
     conforming JSON Schema validator accepts, and ``is_valid`` exactly the
-    values ``json.loads`` gives for them. Numbers compare by value (``integer``
-    admits ``1.0``; ``enum: [1]`` admits ``1.0`` but not ``true``).
+    values ``json.loads`` gives for them: its set holds JSON values only
+    (None, bool, int, finite floats, str, lists of them and dicts with str
+    keys), so ``{}`` and ``not`` reject bytes, tuples, sets, non-str keys, NaN
+    and the infinities, and the relation methods answer about JSON values.
+    Numbers compare by value (``integer`` admits ``1.0``; ``enum: [1]`` admits
+    ``1.0`` but not ``true``).
 
     Refused with ``NotImplementedError`` naming the keyword and its JSON
     pointer, since nothing is approximated: ``$ref`` to a document not given

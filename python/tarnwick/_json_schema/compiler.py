@@ -139,8 +139,10 @@ class Compiler:
             beyond.append(t.complement(self.loosely(here, "not", schema["not"])))
         if any(schema.get(k, True) is not True and k in keywords for k in ("unevaluatedProperties", "unevaluatedItems")):
             beyond.append(unevaluated(self, here))
-        if parts or not beyond or self.unconstrained is ANY:
-            return meet(parts + beyond) if parts or beyond else self.unconstrained
+        if not parts and not beyond:
+            return self.unconstrained
+        if parts or self.unconstrained is ANY:
+            return meet(parts + beyond)
         return json_kinds_within(meet(beyond))
 
     def sub(self, here: Location, keyword: str, value: object, *path: object) -> Location:

@@ -4,8 +4,9 @@
 Reads the Unicode Character Database files installed by Debian's
 `unicode-data` package (Unicode 15.0, /usr/share/unicode by default) and writes
 C++ sources under core/src/regex/unicode/: general categories, scripts, script
-extensions, binary properties, the Perl word class and the simple case-folding
-orbits, each as sorted code-point ranges keyed by loosely normalised names.
+extensions, binary properties, the Perl word class and the classes of code
+points that Python's `re` matches with each other under IGNORECASE; ranges are
+sorted and named tables keyed by loosely normalised names.
 
 Usage: scripts/gen_unicode_tables.py [UCD_DIR]
 """
@@ -131,16 +132,77 @@ def read_property_aliases(ucd):
     return aliases
 
 
-def read_fold_orbits(ucd):
-    orbit_of = {}
-    for fields in data_lines(os.path.join(ucd, "CaseFolding.txt")):
-        if fields[1] in ("C", "S"):
-            source, target = int(fields[0], 16), int(fields[2], 16)
-            orbit_of.setdefault(target, {target}).add(source)
+def read_case_mappings(ucd):
+    """The full lowercase and uppercase mappings, as tuples of code points:
+    the unconditional ones of SpecialCasing.txt, else the simple ones of
+    UnicodeData.txt. Python's `str.lower` and `str.upper` read the same, and
+    `re` the first code point of each."""
+    simple_lower, simple_upper = {}, {}
+    for fields in data_lines(os.path.join(ucd, "UnicodeData.txt")):
+        cp = int(fields[0], 16)
+        if fields[12]:
+            simple_upper[cp] = int(fields[12], 16)
+        if fields[13]:
+            simple_lower[cp] = int(fields[13], 16)
+    full_lower, full_upper = {}, {}
+    for fields in data_lines(os.path.join(ucd, "SpecialCasing.txt")):
+        if len(fields) > 4 and fields[4]:
+            continue  # conditional on language or context
+        cp = int(fields[0], 16)
+        full_lower[cp] = tuple(int(x, 16) for x in fields[1].split())
+        full_upper[cp] = tuple(int(x, 16) for x in fields[3].split())
+    for cp, lower in simple_lower.items():
+        full_lower.setdefault(cp, (lower,))
+    for cp, upper in simple_upper.items():
+        full_upper.setdefault(cp, (upper,))
+    return full_lower, full_upper
+
+
+def read_case_classes(ucd):
+    """The classes of code points that Python's `re` matches with each other
+    under IGNORECASE, as (code point, other member) pairs.
+
+    `re` compares lowercase forms (the first code point of the full lowercase
+    mapping) and, on top of that, treats as equal the lowercase forms of code
+    points with the same full uppercase mapping (its table of extra cases:
+    i and dotless i, s and long s, the Greek symbol variants, ...). A code
+    point without case (equal to both its lowercase and uppercase first code
+    points) matches only itself."""
+    full_lower, full_upper = read_case_mappings(ucd)
+
+    def lower(cp):
+        return full_lower.get(cp, (cp,))[0]
+
+    def cased(cp):
+        return lower(cp) != cp or full_upper.get(cp, (cp,))[0] != cp
+
+    lowers_of_upper = {}
+    for cp in range(MAX_CP + 1):
+        mapped = full_lower.get(cp, (cp,))
+        if len(mapped) == 1:
+            lowers_of_upper.setdefault(full_upper.get(cp, (cp,)), set()).add(mapped[0])
+    same_upper = {}
+    for lowers in lowers_of_upper.values():
+        if len(lowers) < 2:
+            continue
+        for cp in lowers:
+            if cp in same_upper:
+                raise SystemExit(f"U+{cp:04X} is the lowercase form of two uppercase forms")
+            same_upper[cp] = min(lowers)
+    classes = {}
+    for cp in range(MAX_CP + 1):
+        if cased(cp):
+            lowered = lower(cp)
+            # A lowercase form without case would match the code points that
+            # lower to it inside a class but not as a literal: no class could
+            # say that.
+            if not cased(lowered):
+                raise SystemExit(f"U+{lowered:04X} is a lowercase form without case")
+            classes.setdefault(same_upper.get(lowered, lowered), set()).add(cp)
     pairs = []
-    for orbit in orbit_of.values():
-        for a in orbit:
-            pairs.extend((a, b) for b in orbit if b != a)
+    for group in classes.values():
+        for a in group:
+            pairs.extend((a, b) for b in group if b != a)
     return sorted(pairs)
 
 
@@ -268,8 +330,8 @@ def write_perl_word(gc, props):
 
 
 def write_case_folding(ucd):
-    pairs = read_fold_orbits(ucd)
-    writer = Writer("case_folding_table.cpp", "Simple case-folding orbits as (code point, other member) pairs.")
+    pairs = read_case_classes(ucd)
+    writer = Writer("case_folding_table.cpp", "Case-insensitive classes of Python's re as (code point, other member) pairs.")
     body = ["constexpr FoldPair kFoldPairEntries[] = {\n"]
     for i in range(0, len(pairs), 6):
         body.append("    " + ", ".join(f"{{0x{a:X}, 0x{b:X}}}" for a, b in pairs[i : i + 6]) + ",\n")

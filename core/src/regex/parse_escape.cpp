@@ -1,7 +1,10 @@
 // Reading escapes: control characters, hexadecimal escapes (\xHH is a raw byte
 // outside Unicode mode), escaped punctuation, the Perl classes \d \s \w and
 // their negations, Unicode properties \p{...} \P{...}, and the assertions
-// \A \z \b \B. Escapes of other features are refused with a reason.
+// \A (start of the text), \z and \Z (both the very end of the text, as \Z is
+// to Python's re), \b and \B. Escapes of other features are refused with a
+// reason; an octal escape, which re reads, with the hexadecimal escape to
+// write instead.
 #include "regex/parser_impl.hpp"
 #include "regex/unicode/properties.hpp"
 
@@ -17,6 +20,28 @@ int hex_value(char c) {
 
 bool is_ascii_alnum(std::uint32_t c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool is_octal_digit(char c) { return c >= '0' && c <= '7'; }
+
+// The value of an octal escape as Python's re reads one, given its first digit
+// and the text after it: \0, or in a class any octal digit, followed by up to
+// two more octal digits; outside a class three octal digits (\1 to \9 are
+// group references otherwise). Values above \377 are no escape to re.
+std::optional<unsigned> octal_escape(std::uint32_t first, std::string_view rest, bool in_class) {
+  if (first > 0x7F || !is_octal_digit(static_cast<char>(first))) return std::nullopt;
+  std::size_t digits = 0;
+  while (digits < 2 && digits < rest.size() && is_octal_digit(rest[digits])) ++digits;
+  if (first != '0' && !in_class && digits < 2) return std::nullopt;
+  unsigned value = first - '0';
+  for (std::size_t i = 0; i < digits; ++i) value = value * 8 + static_cast<unsigned>(rest[i] - '0');
+  if (value > 0377) return std::nullopt;
+  return value;
+}
+
+std::string hex_escape(unsigned value) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  return std::string("\\x") + kDigits[value >> 4] + kDigits[value & 0xF];
 }
 
 }  // namespace
@@ -72,9 +97,11 @@ std::optional<Escape> Parser::parse_escape(const Flags& flags, bool in_class) {
     case 'z': return assertion(Look::TextEnd);
     case 'b': return assertion(flags.unicode ? Look::WordUnicode : Look::WordAscii);
     case 'B': return assertion(flags.unicode ? Look::NotWordUnicode : Look::NotWordAscii);
-    case 'Z': return fail("\\Z is not supported; \\z matches at the end of the text", start);
-    case '0': return fail("octal escapes are not supported; write \\x00 for the null character", start);
+    case 'Z': return assertion(Look::TextEnd);
     default: break;
+  }
+  if (std::optional<unsigned> octal = octal_escape(c, src_.substr(pos_), in_class)) {
+    return fail("octal escapes are not supported; write " + hex_escape(*octal) + " for the same character", start);
   }
   if (c >= '1' && c <= '9') return fail("backreferences are not supported", start);
   if (c < 0x80 && !is_ascii_alnum(c)) return codepoint(c);
@@ -161,8 +188,8 @@ RangeSet Parser::perl_class(const Flags& flags, char letter) const {
     for (auto [lo, hi] : {std::pair{'0', '9'}, {'A', 'Z'}, {'_', '_'}, {'a', 'z'}}) set.push(lo, hi);
   }
   set.canonicalize();
-  // The Unicode classes are closed under simple case folding (the Unicode
-  // table tests check it): folding them would change nothing and costs more
+  // The Unicode classes are closed under case-insensitive matching (the
+  // Unicode table tests check it): folding them would change nothing and costs more
   // than the rest of compiling (?i)\w.
   if (!flags.unicode) fold(flags, set);
   if (letter != lower) set.negate(flags.unicode ? unicode::kMaxCodepoint : 0xFF);

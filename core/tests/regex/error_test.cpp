@@ -75,8 +75,15 @@ TEST(Errors, Escapes) {
       {"a\\", "incomplete escape at the end of the pattern at position 1"},
       {"\\q", "unrecognized escape sequence at position 0"},
       {"\\é", "unrecognized escape sequence at position 0"},
-      {"\\Z", "\\Z is not supported; \\z matches at the end of the text at position 0"},
-      {"\\0", "octal escapes are not supported; write \\x00 for the null character at position 0"},
+      {"\\0", "octal escapes are not supported; write \\x00 for the same character at position 0"},
+      {"a\\012", "octal escapes are not supported; write \\x0a for the same character at position 1"},
+      {"\\101", "octal escapes are not supported; write \\x41 for the same character at position 0"},
+      {"\\377", "octal escapes are not supported; write \\xff for the same character at position 0"},
+      {"[\\1]", "octal escapes are not supported; write \\x01 for the same character at position 1"},
+      {"[\\18]", "octal escapes are not supported; write \\x01 for the same character at position 1"},
+      {"(a)\\18", "backreferences are not supported at position 3"},  // two digits: a group to re
+      {"\\477", "backreferences are not supported at position 0"},   // beyond \377: no octal escape to re
+      {"[\\Z]", "an assertion cannot appear in a class at position 1"},
       {"\\xG1", "invalid hexadecimal escape at position 0"},
       {"\\x1", "invalid hexadecimal escape at position 0"},
       {"\\x{}", "invalid hexadecimal escape at position 0"},

@@ -242,7 +242,9 @@ TEST(Matching, UnicodeProperties) {
   });
 }
 
-TEST(Matching, CaseInsensitiveBySimpleFolding) {
+// Case-insensitive matching joins the code points Python's re joins under
+// IGNORECASE: equal lowercase forms, and lowercase forms sharing an uppercase.
+TEST(Matching, CaseInsensitiveAsPythonRe) {
   run_table({
       {"(?i)abc", "AbC", true},
       {"(?i)abc", "abd", false},
@@ -253,7 +255,17 @@ TEST(Matching, CaseInsensitiveBySimpleFolding) {
       {"(?i)σ", "Σ", true},
       {"(?i)ǆ", "ǅ", true},  // titlecase member of the orbit
       {"(?i)ß", "ẞ", true},
-      {"(?i)ß", "ss", false},  // simple folding: one code point to one
+      {"(?i)ß", "ss", false},  // one code point to one
+      {"(?i)i", "\u0131", true},  // LATIN SMALL LETTER DOTLESS I
+      {"(?i)i", "\u0130", true},  // LATIN CAPITAL LETTER I WITH DOT ABOVE
+      {"(?i)\u0131", "I", true},
+      {"(?i)\u0130", "\u0131", true},
+      {"(?i)[a-z]", "\u0130", true},
+      {"(?i)[^a-z]", "\u0131", false},
+      {"(?i)[^a-z]", "\u0130", false},
+      {"(?i)\u0390", "\u1fd3", true},  // the same letter, as a Greek and an extended Greek code point
+      {"(?i)\ufb05", "\ufb06", true},  // the ligatures of long s and of s with t
+      {"(?i)\u0130", "j", false},
       {"(?i)[a-c]", "B", true},
       {"(?i)[^a]", "A", false},
       {"(?i)[^a]", "b", true},
@@ -287,6 +299,10 @@ TEST(Matching, LineAndDotFlags) {
       {"(?m)a\\n^b$\\n", "a\nb\n", true},
       {"(?m).*$\\n.*", "one\ntwo", true},
       {"\\Aabc\\z", "abc", true},
+      {"\\Aabc\\Z", "abc", true},
+      {"abc\\Z", "abc\n", false},  // the very end, as re reads \Z
+      {"(?m)a\\Z\\n", "a\n", false},
+      {"(?m)a$\\nb\\Z", "a\nb", true},
       {"(?m)\\A$", "", true},
       {"(?ms)^.*$", "a\nb", true},
   });

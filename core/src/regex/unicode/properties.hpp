@@ -1,8 +1,8 @@
 // Unicode classes by name: the `\p{...}` lookups (general categories, scripts,
 // script extensions, binary properties and the special names Any, ASCII and
-// Assigned), the Unicode meaning of the Perl classes \d \s \w, and simple case
-// folding of a class. Names match loosely: case, spaces, underscores, hyphens
-// and a leading "is" are ignored.
+// Assigned), the Unicode meaning of the Perl classes \d \s \w, and the
+// case-insensitive closure of a class as Python's re reads it. Names match
+// loosely: case, spaces, underscores, hyphens and a leading "is" are ignored.
 #pragma once
 
 #include <optional>
@@ -31,8 +31,9 @@ const RangeSet& perl_space();
 const RangeSet& perl_word();
 bool is_word_codepoint(std::uint32_t cp);
 
-// Closes the set under simple case folding: adds every other member of the
-// folding orbit of each member.
+// Closes the set under case-insensitive matching: adds every other member of
+// the case class of each member (the code points re matches with it under
+// IGNORECASE; see kCaseFoldPairs).
 void fold_unicode(RangeSet& set);
 
 }  // namespace tarnwick::regex::unicode

@@ -1,15 +1,26 @@
-"""A short tour: compile a few validators, show what they are, and check
-values with them.
+"""A short tour: compile a few validators, show what they are, check values
+and JSON with them, export one as a JSON Schema, and check a file from the
+command line.
 
-Each validator prints as the annotation that rebuilds it, in the normal form
-the algebra keeps (union members sorted, duplicates dropped). Checking is a
-membership test: `is_valid` answers, `validate` explains a non-member with a
-`ValidationError` whose `errors` name each failure with a code and a path.
+A validator prints as the annotation text of its schema, in the normal form
+the algebra keeps (union members sorted, duplicates dropped). For most
+schemas that text, evaluated, builds the same validator again; not for all:
+an enum member, for one, prints as its own repr (`<Color.RED: 1>`), which is
+no Python expression. Checking is a membership test: `is_valid` answers,
+`validate` explains a non-member with a `ValidationError` whose `errors` name
+each failure with a code and a path.
 """
 
 import enum
+import os
+import re
+import subprocess
+import sys
+import tempfile
 import typing
-from typing import Literal
+from typing import Annotated, Literal, TypedDict
+
+from annotated_types import Ge, Le, MaxLen
 
 import tarnwick as t
 
@@ -19,8 +30,47 @@ class Color(enum.Enum):
     GREEN = 2
 
 
+class Movie(TypedDict):
+    """Constraints from Annotated metadata: bounds, a length and a pattern."""
+
+    title: Annotated[str, MaxLen(80)]
+    year: Annotated[int, Ge(1888), Le(2100)]
+    code: Annotated[str, re.compile(r"[A-Z]{2}[0-9]{4}")]  # matched against the whole text
+
+
 def show(label: str, validator: t.Validator) -> None:
     print(f"{label:<38} {validator!r}")
+
+
+def normal_forms() -> None:
+    show("Validator(int | None)", t.Validator(int | None))
+    show("Validator(typing.Any)", t.Validator(typing.Any))
+    show('Validator(Literal["b", "a", 3])', t.Validator(Literal["b", "a", 3]))
+    show("Validator(Color)", t.Validator(Color))
+    show("Validator(Color.RED)", t.Validator(Color.RED))  # the member's repr: not rebuildable text
+    show("union(str, bytes, str)", t.union(str, bytes, str))
+    show("intersection(int, str)", t.intersection(int, str))
+    show("complement(complement(float))", t.complement(t.complement(float)))
+    show("Validator(int) | str", t.Validator(int) | str)
+    show("Validator(Movie)", t.Validator(Movie))
+
+
+def equality_and_equivalence() -> None:
+    # `==` compares normal forms: True when both validators hold the same
+    # normal form (a union written in another order, say), a cheap structural
+    # test. `is_equivalent` decides whether both accept the same values, which
+    # can hold between different normal forms: equivalent validators need not
+    # compare equal.
+    print("Validator(int | str) == Validator(str | int):", t.Validator(int | str) == t.Validator(str | int))
+    empty = t.intersection(int, str)
+    print("intersection(int, str) == nothing:", empty == t.nothing)
+    print("intersection(int, str).is_equivalent(nothing):", empty.is_equivalent(t.nothing))
+
+
+def limits() -> None:
+    print("MAX_SCHEMA_DEPTH (levels of nesting of a schema):", t.MAX_SCHEMA_DEPTH)
+    print("MAX_DEFINITIONS (recursive definitions in one schema):", t.MAX_DEFINITIONS)
+    print("MAX_SCHEMA_NODES (nodes of a schema, all definitions together):", t.MAX_SCHEMA_NODES)
 
 
 def check_values() -> None:
@@ -45,6 +95,14 @@ def check_values() -> None:
         for item in error.errors:
             print(f"  path={item['path']!r:<12} code={item['code']:<16} expected {item['expected']}")
 
+    movie = t.Validator(Movie)
+    print()
+    print("movie.is_valid(Heat):", movie.is_valid({"title": "Heat", "year": 1995, "code": "HT1995"}))
+    try:
+        movie.validate({"title": "Metropolis", "year": 1827, "code": "mt1927"})
+    except t.ValidationError as error:
+        print(error)
+
 
 def check_json() -> None:
     people = t.Validator(list[{"id": int, "name": str, "tags": list[str]}])
@@ -56,6 +114,13 @@ def check_json() -> None:
             people.validate_json(broken)
         except t.ValidationError as error:
             print(f"\npeople.validate_json({broken!r}):\n{error}")
+
+
+def json_schema() -> None:
+    import json
+
+    print("Validator(Movie).json_schema():")
+    print(json.dumps(t.Validator(Movie).json_schema(), indent=2))
 
 
 def relations() -> None:
@@ -72,25 +137,28 @@ def relations() -> None:
     print('{"a": int}.open() admits {"a": 1, "b": 2}:', t.Validator({"a": int}).open().is_valid({"a": 1, "b": 2}))
 
 
+def command_line() -> None:
+    """`tarnwick check` on a small JSON Lines file, in a temporary directory."""
+    with tempfile.TemporaryDirectory() as directory:
+        with open(os.path.join(directory, "shapes.py"), "w") as schema_module:
+            schema_module.write('import tarnwick\nUser = tarnwick.Validator({"name": str, "age": int})\n')
+        with open(os.path.join(directory, "users.jsonl"), "w") as users:
+            users.write('{"name": "Ada", "age": 36}\n{"name": "Bob", "age": "x"}\n{"name": "Cy"\n')
+        command = ["tarnwick", "check", "shapes:User", "users.jsonl"]
+        print("$", " ".join(command))
+        result = subprocess.run([sys.executable, "-m", "tarnwick", *command[1:]],
+                                cwd=directory, capture_output=True, text=True)
+        print(result.stdout, end="")
+        print(f"(exit status {result.returncode}: 0 all valid, 1 some invalid, 2 a usage error)")
+
+
 def main() -> None:
-    show("Validator(int | None)", t.Validator(int | None))
-    show("Validator(typing.Any)", t.Validator(typing.Any))
-    show('Validator(Literal["b", "a", 3])', t.Validator(Literal["b", "a", 3]))
-    show("Validator(Color)", t.Validator(Color))
-    show("Validator(Color.RED)", t.Validator(Color.RED))
-    show("union(str, bytes, str)", t.union(str, bytes, str))
-    show("intersection(int, str)", t.intersection(int, str))
-    show("complement(complement(float))", t.complement(t.complement(float)))
-    show("Validator(int) | str", t.Validator(int) | str)
-    print()
-    print("equal normal forms:", t.Validator(int | str) == t.Validator(str | int))
-    print("size limits:", t.MAX_SCHEMA_DEPTH, t.MAX_DEFINITIONS, t.MAX_SCHEMA_NODES)
-    print()
-    check_values()
-    print()
-    check_json()
-    print()
-    relations()
+    sections = [normal_forms, equality_and_equivalence, limits, check_values, check_json,
+                json_schema, relations, command_line]
+    for number, section in enumerate(sections):
+        if number:
+            print()
+        section()
 
 
 if __name__ == "__main__":

@@ -14,6 +14,10 @@ A page is read top to bottom as one session:
   on the PATH;
 - ```sh blocks are set-up instructions for a checkout (building, installing),
   not examples, and are left to the README's own commands.
+A page that needs an optional package says so in a comment,
+`<!-- requires: distributed -->`, and is skipped where that is not installed.
+Property tests on a page run derandomized and without hypothesis's deadline
+and slowness checks, which a loaded or instrumented run would trip.
 """
 
 import contextlib
@@ -25,9 +29,14 @@ import subprocess
 import sys
 
 import pytest
+from hypothesis import HealthCheck, settings
+
+settings.register_profile("docs-examples", database=None, deadline=None, derandomize=True,
+                          suppress_health_check=[HealthCheck.too_slow])
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 PAGES = sorted([ROOT / "README.md", *(ROOT / "docs").rglob("*.md")])
+REQUIRES = re.compile(r"<!-- requires: ([\w., ]+) -->")
 FENCE = re.compile(r'^```(?P<lang>[\w+-]*)(?:\s+title="(?P<title>[^"]+)")?\s*$')
 
 
@@ -110,11 +119,17 @@ def run_page(page, folder):
 
 @pytest.mark.parametrize("page", PAGES, ids=[str(page.relative_to(ROOT)) for page in PAGES])
 def test_examples_run_and_print_what_the_page_shows(page, tmp_path, monkeypatch):
+    for requirement in REQUIRES.findall(page.read_text(encoding="utf-8")):
+        for module in requirement.replace(",", " ").split():
+            pytest.importorskip(module)
     monkeypatch.chdir(tmp_path)
     monkeypatch.syspath_prepend(str(tmp_path))
+    settings.load_profile("docs-examples")
     try:
         run_page(page, tmp_path)
-    finally:  # a page's modules are its own: the next page may write others of the same name
+    finally:
+        settings.load_profile("default")
+        # A page's modules are its own: the next page may write others of the same name.
         for name, module in list(sys.modules.items()):
             if str(getattr(module, "__file__", "") or "").startswith(str(tmp_path)):
                 del sys.modules[name]

@@ -1,4 +1,4 @@
-"""``python -m tarnwick``: the command line (see ``tarnwick.cli``)."""
+"""``python -m tarnwick``: the command line (see the package ``tarnwick.cli``)."""
 
 from tarnwick.cli import main
 

@@ -19,6 +19,7 @@
 #include "render/render.hpp"
 #include "validator/checking.hpp"
 #include "validator/json_checking.hpp"
+#include "validator/introspection.hpp"
 #include "validator/json_schema_method.hpp"
 #include "validator/relations.hpp"
 #include "validator/rewriting.hpp"
@@ -227,7 +228,7 @@ PyMethodDef* method_table() {
   static std::vector<PyMethodDef> table = [] {
     std::vector<PyMethodDef> all;
     for (PyMethodDef* group : {checking_methods(), json_checking_methods(), relation_methods(), rewriting_methods(),
-                              json_schema_methods(), identity_methods})
+                              json_schema_methods(), identity_methods, introspection_methods()})
       for (PyMethodDef* def = group; def->ml_name; ++def) all.push_back(*def);
     all.push_back({nullptr, nullptr, 0, nullptr});
     return all;

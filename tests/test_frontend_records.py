@@ -91,10 +91,21 @@ def test_records_that_differ(left, right):
     assert Validator(left) != Validator(right)
 
 
+class SeparateKey(str):
+    """A text the dict holds apart from the plain str with the same text."""
+
+    def __hash__(self):
+        return 7
+
+    def __eq__(self, other):
+        return self is other
+
+
 @pytest.mark.parametrize(
     "spec, name",
     [
         ({"a": int, "a?": str}, '"a"'),
+        ({SeparateKey("a"): int, "a": str, "b": int}, '"a"'),
         ({"a?": str, "a": int}, '"a"'),
         ({'q"\\\t\r\n\0': int, 'q"\\\t\r\n\0?': int}, r'"q\"\\\t\r\n\0"'),
         ({"\x7f": int, "\x7f?": int}, r'"\u{7f}"'),
@@ -132,6 +143,41 @@ def test_a_record_changed_while_it_is_read_is_read_safely():
 
     spec.update({"a": Growing(), "b": str})
     Validator(spec)  # no crash, whatever the dict holds by the end
+
+
+def moving(spec):
+    """A field value whose reading takes its key out and puts it back, which
+    moves the key to the end of the dict."""
+
+    class Moving:
+        @property
+        def __supertype__(self):
+            spec["a"] = spec.pop("a")
+            return int
+
+    return Moving()
+
+
+def replacing(spec):
+    """A field value whose reading replaces every pair of the dict."""
+
+    class Replacing:
+        @property
+        def __supertype__(self):
+            spec.clear()
+            spec["z"] = bytes
+            return int
+
+    return Replacing()
+
+
+@pytest.mark.parametrize("change", [moving, replacing])
+def test_a_record_is_read_from_the_pairs_it_had_when_reading_began(change):
+    spec = {}
+    spec.update({"a": change(spec), "b": str, str: float})
+    v = Validator(spec)
+    assert v == Validator({"a": int, "b": str, str: float})
+    assert v.json_schema()["required"] == ["a", "b"]
 
 
 def test_a_deeply_nested_record_meets_the_depth_guard():

@@ -29,7 +29,8 @@ EXPORTED = [
 
 def test_module_publishes_the_thirteen_names_in_order():
     assert _tarnwick.__all__ == EXPORTED
-    assert tarnwick.__all__ == EXPORTED
+    assert tarnwick.__all__ == [*EXPORTED, "from_json_schema"]  # the JSON Schema reader, pure Python
+    assert callable(tarnwick.from_json_schema)
     for name in EXPORTED:
         assert getattr(tarnwick, name) is getattr(_tarnwick, name)
 

@@ -1,4 +1,5 @@
 # Type stub of the public API of tarnwick.
+from collections.abc import Mapping
 from typing import Any, Callable, Final, Literal, TypeVar, final
 
 _T = TypeVar("_T")
@@ -78,6 +79,14 @@ class Validator:
 def union(*schemas: object) -> Validator: ...
 def intersection(*schemas: object) -> Validator: ...
 def complement(schema: object, /) -> Validator: ...
+def from_json_schema(
+    schema: dict[str, Any] | bool | str | bytes,
+    /,
+    *,
+    draft: Literal["4", "6", "7", "2019-09", "2020-12"] | None = None,
+    registry: Mapping[str, dict[str, Any] | bool | str | bytes] | None = None,
+    formats: bool = False,
+) -> Validator: ...
 def recursive(builder: Callable[[Validator], object], /) -> Validator: ...
 
 anything: Final[Validator]

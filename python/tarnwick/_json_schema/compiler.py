@@ -1,0 +1,466 @@
+"""JSON Schema keywords mapped onto the schema algebra, one keyword at a time.
+
+A schema object is the meet of what its keywords say. The keywords that apply
+to one JSON type (``minLength`` to strings, ``properties`` to objects, ...)
+narrow that type only, so a schema is first split by type: the union, over the
+types it admits, of each type narrowed by its keywords. The applicators then
+meet it with their combinations (``allOf`` a meet, ``anyOf`` a join, ``not`` a
+complement, ``oneOf`` the join of each member without the others, ``if`` a
+case split) and ``$ref`` with the definition it names; a definition that
+reaches itself becomes a ``recursive`` term.
+
+JSON's data model is read into Python's as ``json.loads`` gives it: integers
+are ``int`` but never ``bool``, ``integer`` also admits integral floats, and
+``enum``/``const`` compare by JSON equality (``1`` equals ``1.0``, ``true`` is
+not ``1``), which literal nodes state by listing each number in both forms
+(``literals.py``).
+"""
+
+from __future__ import annotations
+
+from contextlib import contextmanager
+
+import tarnwick._tarnwick as t
+from tarnwick._json_schema import checks, ecma, formats
+from tarnwick._json_schema.resources import Location, Resources, pointer_segment
+from tarnwick._json_schema.checks import Marker
+from tarnwick._json_schema.literals import literals
+from tarnwick._json_schema.shapes import (ANY, CLOSED, Refinement, absent, fail, join, list_shape, meet, record,
+                                          refine, refused)
+from tarnwick._json_schema.unevaluated import unevaluated
+
+JSON_TYPES = ("null", "boolean", "integer", "number", "string", "array", "object")
+MAX_NESTING = 100  # subschemas inside one another (references included); deeper is refused, not overflowed
+NOT_BOOL = t.complement(bool)
+NUMBERS = t.union(int, float)
+INTEGRAL = t.union(int, t.Validator(Refinement(float, (Marker(multiple_of=1),))))  # JSON counts 1.0 as an integer
+NUMBER_KEYWORDS = ("minimum", "maximum", "exclusiveMinimum", "exclusiveMaximum", "multipleOf")
+STRING_KEYWORDS = ("minLength", "maxLength", "pattern", "format")
+ARRAY_KEYWORDS = ("items", "prefixItems", "additionalItems", "minItems", "maxItems", "uniqueItems",
+                  "contains", "minContains", "maxContains")
+OBJECT_KEYWORDS = ("properties", "required", "additionalProperties", "patternProperties",
+                   "propertyNames", "minProperties", "maxProperties", "dependentRequired",
+                   "dependentSchemas", "dependencies")
+
+class Restart(Exception):
+    """A definition turned out to reach itself; build it again as a recursive term."""
+
+    def __init__(self, key):
+        self.key = key
+
+
+def is_number(value: object) -> bool:
+    return isinstance(value, (int, float)) and not isinstance(value, bool)
+
+
+class Compiler:
+    def __init__(self, resources: Resources, assert_formats: bool, scope: list | None = None):
+        self.resources = resources
+        self.assert_formats = assert_formats
+        self.scope: list = scope or []  # the dynamic scope: base URIs of the resources entered, outermost first
+        self.active: dict = {}  # definitions being built: key -> placeholder, or None before recursion is known
+        self.recursive: set = set()  # definitions known to reach themselves
+        self.done: dict = {}  # finished definitions that use no outer placeholder
+        self.uses: list = []  # keys whose placeholder was taken, in order
+        self.depth = 0  # subschemas being read, one inside the other
+
+    # -- schema objects -------------------------------------------------------
+
+    def node(self, here: Location):
+        if self.depth >= MAX_NESTING:
+            raise ValueError(f"schema at #{here.pointer}: subschemas nest deeper than {MAX_NESTING} levels")
+        self.depth += 1
+        try:
+            with self.entering(here):
+                return self.schema_node(here)
+        finally:
+            self.depth -= 1
+
+    @contextmanager
+    def entering(self, here: Location):
+        """`here` on the dynamic scope while it is read (a resource enters once per visit)."""
+        entered = not self.scope or self.scope[-1] != here.base
+        if entered:
+            self.scope.append(here.base)
+        try:
+            yield
+        finally:
+            if entered:
+                self.scope.pop()
+
+    def schema_node(self, here: Location):
+        schema = here.schema
+        if schema is True:
+            return ANY
+        if schema is False:
+            return t.nothing
+        if not isinstance(schema, dict):
+            raise ValueError(f"schema at #{here.pointer}: a schema is an object or a boolean, not {schema!r}")
+        keywords = here.draft.keywords
+        if here.draft.ref_hides_siblings and "$ref" in schema:
+            return self.reference(here)
+        parts = [self.typed(here, schema, keywords)]
+        if "const" in schema and "const" in keywords:
+            parts.append(literals([schema["const"]]))
+        if "enum" in schema:
+            values = schema["enum"]
+            if not isinstance(values, list):
+                raise fail(here, "enum", "must be an array")
+            parts.append(literals(values))
+        if "$ref" in schema:
+            parts.append(self.reference(here))
+        for keyword in ("$dynamicRef", "$recursiveRef"):
+            if keyword in schema and keyword in keywords:
+                parts.append(self.reference(here, keyword))
+        parts.extend(self.applicators(here, schema, keywords))
+        if any(schema.get(k, True) is not True and k in keywords for k in ("unevaluatedProperties", "unevaluatedItems")):
+            parts.append(unevaluated(self, here))
+        return meet(parts)
+
+    def sub(self, here: Location, keyword: str, value: object, *path: object) -> Location:
+        pointer = here.pointer + "/" + "/".join(pointer_segment(str(p)) for p in (keyword, *path))
+        known = self.resources.bases.get(id(value))
+        if known is not None and known.schema is value:
+            return known
+        return Location(value, here.base, pointer, here.draft)
+
+    def subschema(self, here: Location, keyword: str, value: object, *path: object):
+        if not isinstance(value, (dict, bool)):
+            raise fail(here, keyword, "must hold a schema (an object or a boolean)", path=path)
+        return self.node(self.sub(here, keyword, value, *path))
+
+    def schema_list(self, here: Location, keyword: str) -> list:
+        values = here.schema[keyword]
+        if not isinstance(values, list) or not values:
+            raise fail(here, keyword, "must be a non-empty array of schemas")
+        return [self.subschema(here, keyword, value, i) for i, value in enumerate(values)]
+
+    def applicators(self, here: Location, schema: dict, keywords: frozenset) -> list:
+        parts = []
+        if "allOf" in schema:
+            parts.extend(self.schema_list(here, "allOf"))
+        if "anyOf" in schema:
+            parts.append(join(self.schema_list(here, "anyOf")))
+        if "oneOf" in schema:
+            members = self.schema_list(here, "oneOf")
+            others = [t.complement(member) for member in members]
+            parts.append(join([meet([m, *others[:i], *others[i + 1:]]) for i, m in enumerate(members)]))
+        if "not" in schema:
+            parts.append(t.complement(self.subschema(here, "not", schema["not"])))
+        if "if" in schema and "if" in keywords:
+            condition = self.subschema(here, "if", schema["if"])
+            then = self.subschema(here, "then", schema["then"]) if "then" in schema else ANY
+            otherwise = self.subschema(here, "else", schema["else"]) if "else" in schema else ANY
+            parts.append(join([meet([condition, then]), meet([t.complement(condition), otherwise])]))
+        return parts
+
+    # -- references -----------------------------------------------------------
+
+    def target(self, here: Location, keyword: str) -> Location:
+        """Where a reference keyword of `here` points."""
+        reference = here.schema[keyword]
+        if not isinstance(reference, str):
+            raise fail(here, keyword, "must be a string")
+        target = self.resources.resolve(reference, here.base, here.draft)
+        if target is None and self.resources.knows(reference, here.base):
+            raise fail(here, keyword, f"{reference!r} names nothing in its document")
+        if target is None:
+            raise refused(here, keyword, f"{reference!r} names a document that was not given; "
+                                         "pass it in registry={uri: schema}")
+        if keyword != "$ref" and not self.resources.statically_bound(keyword, reference, target):
+            target = self.dynamic_target(reference, target, keyword)
+        return target
+
+    def dynamic_target(self, reference: str, initial: Location, keyword: str) -> Location:
+        """The outermost resource on the dynamic scope that declares the anchor the
+        reference names (the initial target declares it too, so one is found)."""
+        if keyword == "$dynamicRef":
+            name = reference.partition("#")[2]
+            for base in self.scope:
+                if base in self.resources.dynamic_anchors.get(name, ()):
+                    return self.resources.anchors[f"{base}#{name}"]
+            return initial
+        for base in self.scope:
+            if base in self.resources.recursive_anchors:
+                return self.resources.resources[base]
+        return initial
+
+    def binding(self, base: str) -> tuple:
+        """What the dynamic references inside resource `base` would resolve to from here:
+        for each dynamic anchor, the outermost resource declaring it once `base` is entered."""
+        resources = self.resources
+        if not resources.dynamic_anchors and not resources.recursive_anchors:
+            return ()
+        scope = self.scope if self.scope and self.scope[-1] == base else [*self.scope, base]
+        bound = [next((b for b in scope if b in bases), None)
+                 for _, bases in sorted(resources.dynamic_anchors.items())]
+        bound.append(next((b for b in scope if b in resources.recursive_anchors), None))
+        return tuple(bound)
+
+    def reference(self, here: Location, keyword: str = "$ref"):
+        target = self.target(here, keyword)
+        key = (id(target.schema), target.pointer, target.base, self.binding(target.base))
+        if key in self.done:
+            return self.done[key]
+        if key in self.active:
+            placeholder = self.active[key]
+            if placeholder is None:
+                self.recursive.add(key)
+                raise Restart(key)
+            self.uses.append(key)
+            return placeholder
+        start = len(self.uses)
+        try:
+            try:
+                built = self.definition(key, target)
+            except Restart as restart:
+                if restart.key != key:
+                    raise
+                del self.uses[start:]
+                built = self.definition(key, target)
+        except ValueError as error:
+            if "not contractive" not in str(error):
+                raise
+            raise fail(here, keyword, "the reference recurses without descending into the document "
+                                     "(through no property or item), so it does not define a schema") from None
+        if all(used == key for used in self.uses[start:]):
+            self.done[key] = built
+        return built
+
+    def definition(self, key, target: Location):
+        if key not in self.recursive:
+            self.active[key] = None
+            try:
+                return t.Validator(self.node(target))
+            finally:
+                del self.active[key]
+
+        def body(placeholder):
+            self.active[key] = placeholder
+            try:
+                return self.node(target)
+            finally:
+                del self.active[key]
+
+        return t.recursive(body)
+
+    def validator_of(self, here: Location, keyword: str, value: object, *path: object) -> checks.SubValidator:
+        """A subschema's own validator, for a check that runs it on parts of a value."""
+        start = len(self.uses)
+        spec = self.subschema(here, keyword, value, *path)
+        if len(self.uses) == start:
+            return checks.SubValidator(None, t.Validator(spec))
+        location = self.sub(here, keyword, value, *path)
+        resources, assert_formats, scope = self.resources, self.assert_formats, list(self.scope)
+        return checks.SubValidator(lambda: t.Validator(Compiler(resources, assert_formats, scope).node(location)))
+
+    # -- the type split -------------------------------------------------------
+
+    def typed(self, here: Location, schema: dict, keywords: frozenset):
+        declared = schema.get("type")
+        if declared is None:
+            if not any(k in schema for k in NUMBER_KEYWORDS + STRING_KEYWORDS + ARRAY_KEYWORDS + OBJECT_KEYWORDS):
+                return ANY
+            allowed = set(JSON_TYPES)
+        else:
+            names = declared if isinstance(declared, list) else [declared]
+            if not names and isinstance(declared, list) or any(n not in JSON_TYPES for n in names):
+                raise fail(here, "type", f"{declared!r} is not a JSON type or an array of them")
+            allowed = set(names)
+        parts = []
+        if "null" in allowed:
+            parts.append(None)
+        if "boolean" in allowed:
+            parts.append(bool)
+        if "number" in allowed or "integer" in allowed:
+            parts.append(self.number(here, schema, integral="number" not in allowed))
+        if "string" in allowed:
+            parts.append(self.string(here, schema, keywords))
+        if "array" in allowed:
+            parts.append(self.array(here, schema, keywords))
+        if "object" in allowed:
+            parts.append(self.object(here, schema, keywords))
+        return join(parts) if parts else t.nothing
+
+    def number(self, here: Location, schema: dict, integral: bool):
+        constraints = []
+        for keyword in NUMBER_KEYWORDS:
+            if keyword in schema and not is_number(schema[keyword]):
+                if here.draft.boolean_exclusive and keyword.startswith("exclusive") and isinstance(schema[keyword], bool):
+                    continue
+                raise fail(here, keyword, "must be a number")
+        exclusive = here.draft.boolean_exclusive
+        if "minimum" in schema:
+            strict = exclusive and schema.get("exclusiveMinimum") is True
+            constraints.append(Marker(gt=schema["minimum"]) if strict else Marker(ge=schema["minimum"]))
+        if "maximum" in schema:
+            strict = exclusive and schema.get("exclusiveMaximum") is True
+            constraints.append(Marker(lt=schema["maximum"]) if strict else Marker(le=schema["maximum"]))
+        if not exclusive and "exclusiveMinimum" in schema:
+            constraints.append(Marker(gt=schema["exclusiveMinimum"]))
+        if not exclusive and "exclusiveMaximum" in schema:
+            constraints.append(Marker(lt=schema["exclusiveMaximum"]))
+        if "multipleOf" in schema:
+            divisor = schema["multipleOf"]
+            if divisor <= 0:
+                raise fail(here, "multipleOf", "must be greater than 0")
+            if isinstance(divisor, float) and divisor.is_integer():
+                divisor = int(divisor)
+            constraints.append(Marker(multiple_of=divisor) if isinstance(divisor, int) else checks.MultipleOf(divisor))
+        # One refinement over both kinds checks the bounds once, whichever kind the value has.
+        return t.intersection(NOT_BOOL, refine(INTEGRAL if integral else NUMBERS, constraints))
+
+    def length(self, here: Location, schema: dict, keyword: str):
+        value = schema[keyword]
+        if not isinstance(value, int) or isinstance(value, bool):
+            if isinstance(value, float) and value.is_integer() and value >= 0:
+                return int(value)
+            raise fail(here, keyword, "must be a non-negative integer")
+        if value < 0:
+            raise fail(here, keyword, "must be a non-negative integer")
+        return value
+
+    def lengths(self, here: Location, schema: dict, least: str, most: str) -> list:
+        constraints = []
+        if least in schema:
+            constraints.append(Marker(min_length=self.length(here, schema, least)))
+        if most in schema:
+            constraints.append(Marker(max_length=self.length(here, schema, most)))
+        return constraints
+
+    def string(self, here: Location, schema: dict, keywords: frozenset):
+        constraints = self.lengths(here, schema, "minLength", "maxLength")
+        if "pattern" in schema:
+            constraints.append(self.pattern(here, "pattern", schema["pattern"]))
+        if self.assert_formats and "format" in schema:
+            check = formats.check(schema["format"])
+            if check is not None:
+                constraints.append(check)
+        return refine(str, constraints)
+
+    def pattern(self, here: Location, keyword: str, pattern: object, *path: object) -> Marker:
+        if not isinstance(pattern, str):
+            raise fail(here, keyword, "must be a string")
+        try:
+            marker = Marker(pattern=ecma.engine_pattern(pattern))
+            t.Validator(Refinement(str, (marker,)))
+        except ecma.Refused as refusal:
+            raise refused(here, keyword, f"the pattern {pattern!r} uses {refusal}, which this engine does not match",
+                          path)
+        except SyntaxError as error:
+            raise fail(here, keyword, f"the pattern {pattern!r} is not an ECMA-262 regular expression: {error}",
+                       path=path)
+        except ValueError as error:
+            raise refused(here, keyword, f"the pattern {pattern!r} is beyond this engine: {error}", path)
+        return marker
+
+    # -- arrays ---------------------------------------------------------------
+
+    def array(self, here: Location, schema: dict, keywords: frozenset):
+        prefix, tail = self.positions(here, schema, keywords)
+        structure = list_shape(prefix, tail)
+        constraints = self.lengths(here, schema, "minItems", "maxItems")
+        if schema.get("uniqueItems") is True:
+            constraints.append(checks.unique_items)
+        elif "uniqueItems" in schema and not isinstance(schema["uniqueItems"], bool):
+            raise fail(here, "uniqueItems", "must be a boolean")
+        parts = [structure, refine(list, constraints)] if constraints else [structure]
+        if "contains" in schema and "contains" in keywords:
+            parts.append(self.contains(here, schema, keywords))
+        return meet([p for p in parts if p is not list]) if any(p is not list for p in parts) else list
+
+    def positions(self, here: Location, schema: dict, keywords: frozenset) -> tuple[list, object]:
+        """The item schemas by position and the schema of the items after them (CLOSED: no more)."""
+        tail_keyword = None
+        if here.draft.prefix_items:
+            prefix = self.schema_list(here, "prefixItems") if "prefixItems" in schema else []
+            tail_keyword = "items" if "items" in schema else None
+        else:
+            items = schema.get("items", True)
+            if isinstance(items, list):
+                prefix = [self.subschema(here, "items", value, i) for i, value in enumerate(items)]
+                tail_keyword = "additionalItems" if "additionalItems" in schema else None
+            else:
+                prefix, tail_keyword = [], "items" if "items" in schema else None
+        tail = self.subschema(here, tail_keyword, schema[tail_keyword]) if tail_keyword else ANY
+        return prefix, (CLOSED if tail is t.nothing else tail)
+
+    def contains(self, here: Location, schema: dict, keywords: frozenset):
+        least = self.length(here, schema, "minContains") if "minContains" in schema and "minContains" in keywords else 1
+        most = self.length(here, schema, "maxContains") if "maxContains" in schema and "maxContains" in keywords else None
+        if least == 0 and most is None:
+            return ANY
+        if least == 1 and most is None:
+            member = self.subschema(here, "contains", schema["contains"])
+            return meet([list, t.complement([t.complement(member)])])
+        check = checks.Contains(self.validator_of(here, "contains", schema["contains"]), least, most)
+        return Refinement(list, (check,))
+
+    # -- objects --------------------------------------------------------------
+
+    def object(self, here: Location, schema: dict, keywords: frozenset):
+        properties = schema.get("properties", {})
+        if not isinstance(properties, dict):
+            raise fail(here, "properties", "must be an object of schemas")
+        required = schema.get("required", [])
+        if not isinstance(required, list) or not all(isinstance(name, str) for name in required):
+            raise fail(here, "required", "must be an array of strings")
+        required = set(required)
+        fields = [(name, self.subschema(here, "properties", value, name), name in required)
+                  for name, value in properties.items()]
+        rest, checks_ = self.other_properties(here, schema, keywords, properties)
+        # A required name no property declares is an other key: its value answers to `rest`.
+        undeclared = t.nothing if rest is CLOSED else rest
+        fields += [(name, undeclared, True) for name in sorted(required - properties.keys())]
+        parts = [record(fields, rest) if fields or rest is not ANY else dict]
+        constraints = self.lengths(here, schema, "minProperties", "maxProperties") + checks_
+        if "propertyNames" in schema and "propertyNames" in keywords:
+            names = schema["propertyNames"]
+            if names is False:
+                constraints.append(Marker(max_length=0))
+            elif names is not True:
+                constraints.append(checks.PropertyNames(self.validator_of(here, "propertyNames", names)))
+        if constraints:
+            parts.append(refine(dict, constraints))
+        parts.extend(self.dependencies(here, schema, keywords))
+        return meet([p for p in parts if p is not dict]) if any(p is not dict for p in parts) else dict
+
+    def other_properties(self, here: Location, schema: dict, keywords: frozenset, properties: dict):
+        """The schema of keys no property names, and the checks patterns need."""
+        additional = schema.get("additionalProperties", True)
+        patterns = schema.get("patternProperties")
+        if not patterns:
+            if additional is True:
+                return ANY, []
+            rest = self.subschema(here, "additionalProperties", additional)
+            return (CLOSED if rest is t.nothing else rest), []
+        if not isinstance(patterns, dict):
+            raise fail(here, "patternProperties", "must be an object of schemas")
+        matchers = [(t.Validator(Refinement(str, (self.pattern(here, "patternProperties", p, p),))),
+                     self.validator_of(here, "patternProperties", value, p)) for p, value in patterns.items()]
+        extra = None
+        if additional is not True:
+            extra = self.validator_of(here, "additionalProperties", additional)
+        return ANY, [checks.PatternProperties(matchers, frozenset(properties), extra)]
+
+    def dependencies(self, here: Location, schema: dict, keywords: frozenset) -> list:
+        parts = []
+        entries = []
+        for keyword in ("dependentRequired", "dependentSchemas", "dependencies"):
+            if keyword in schema and keyword in keywords:
+                if not isinstance(schema[keyword], dict):
+                    raise fail(here, keyword, "must be an object")
+                entries.extend((keyword, name, value) for name, value in schema[keyword].items())
+        for keyword, name, value in entries:
+            if isinstance(value, list) and keyword != "dependentSchemas":
+                if not all(isinstance(v, str) for v in value):
+                    raise fail(here, keyword, f"the dependency of {name!r} must be an array of strings")
+                if value:
+                    parts.append(t.union(absent(name), record([(v, ANY, True) for v in value], ANY)))
+            elif keyword != "dependentRequired":
+                dependent = self.subschema(here, keyword, value, name)
+                if dependent is not ANY:
+                    parts.append(t.union(absent(name), dependent))
+            else:
+                raise fail(here, keyword, f"the dependency of {name!r} must be an array of strings")
+        return parts

@@ -18,6 +18,7 @@
 #include "py/owned.hpp"
 #include "render/render.hpp"
 #include "validator/checking.hpp"
+#include "validator/counterexamples.hpp"
 #include "validator/json_checking.hpp"
 #include "validator/introspection.hpp"
 #include "validator/json_schema_method.hpp"
@@ -227,8 +228,8 @@ PyType_Spec validator_spec = {
 PyMethodDef* method_table() {
   static std::vector<PyMethodDef> table = [] {
     std::vector<PyMethodDef> all;
-    for (PyMethodDef* group : {checking_methods(), json_checking_methods(), relation_methods(), rewriting_methods(),
-                              json_schema_methods(), identity_methods, introspection_methods()})
+    for (PyMethodDef* group : {checking_methods(), json_checking_methods(), relation_methods(), counterexample_methods(),
+                              rewriting_methods(), json_schema_methods(), identity_methods, introspection_methods()})
       for (PyMethodDef* def = group; def->ml_name; ++def) all.push_back(*def);
     all.push_back({nullptr, nullptr, 0, nullptr});
     return all;

@@ -13,14 +13,14 @@ import argparse
 import os
 import sys
 
-from tarnwick.cli import check
+from tarnwick.cli import check, compat
 from tarnwick.cli.usage import UsageError
 
-COMMANDS = (check,)
+COMMANDS = (check, compat)
 
 
 def parser() -> argparse.ArgumentParser:
-    top = argparse.ArgumentParser(prog="tarnwick", description="Validate data against tarnwick schemas.")
+    top = argparse.ArgumentParser(prog="tarnwick", description="Validate data against tarnwick schemas, and check schema changes.")
     commands = top.add_subparsers(dest="command", required=True, metavar="COMMAND")
     for command in COMMANDS:
         command.add_parser(commands)

@@ -27,7 +27,7 @@ from tarnwick.cli.inputs import InputFile, Opened, describe_all, open_input, rea
 from tarnwick.cli.progress import Progress
 from tarnwick.cli.report import Invalid, Reporter, Unreadable
 from tarnwick.cli.runs import DEFAULT_CHUNK_BYTES, Event, events, plan
-from tarnwick.cli.schemas import parse_reference
+from tarnwick.cli.schemas import add_draft_argument, parse_reference
 from tarnwick.cli.usage import UsageError, byte_size, positive
 
 # Without --chunk-size, --jobs cuts a file into ranges of at most this many
@@ -41,7 +41,8 @@ def add_parser(commands: argparse._SubParsersAction) -> None:
         help="check JSON and JSON Lines files against a schema",
         description="Check JSON documents against a schema. Exit status: 0 all valid, 1 some invalid, 2 usage error.",
     )
-    check.add_argument("schema", metavar="SCHEMA", help="module:attribute naming a Validator or a schema")
+    check.add_argument("schema", metavar="SCHEMA",
+                       help="module:attribute naming a Validator or a schema, or a JSON Schema file (.json)")
     check.add_argument(
         "files",
         metavar="FILE",
@@ -62,6 +63,7 @@ def add_parser(commands: argparse._SubParsersAction) -> None:
         help="bytes of a JSON Lines file per task with --jobs or --dask (64M with --dask)",
     )
     check.add_argument("--no-progress", action="store_true", help="never show a progress bar")
+    add_draft_argument(check)
     check.set_defaults(run=run)
 
 
@@ -147,7 +149,7 @@ def parallel_events(args: argparse.Namespace, checker: Checker, files: list[Inpu
 
 
 def run(args: argparse.Namespace, out: IO[str]) -> int:
-    checker = Checker(parse_reference(args.schema), json_values=args.format == "json")
+    checker = Checker(parse_reference(args.schema, args.draft), json_values=args.format == "json")
     checker.validator()  # a bad schema is reported before any file is read
     files = describe_all(args.files, args.lines)
     reporter = Reporter(out, args.format)

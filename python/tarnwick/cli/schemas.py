@@ -6,11 +6,13 @@ validator from; validators themselves are never pickled. Each way of writing
 SCHEMA is a ``ReferenceKind`` in ``KINDS``: how to recognise the argument,
 what text to carry to the workers (read once, where the command runs), and
 how to build the validator from that text. Adding a way of writing SCHEMA is
-adding one kind to that tuple.
+adding one kind to that tuple. A JSON Schema file's draft (``--draft``) is
+carried with its reference.
 """
 
 from __future__ import annotations
 
+import argparse
 import importlib
 import os
 import sys
@@ -27,7 +29,8 @@ class ReferenceKind:
     name: str
     recognises: Callable[[str], bool]  # whether a SCHEMA argument is written this way
     read: Callable[[str], str]  # the argument to the text carried to workers
-    build: Callable[[str], Validator]  # that text to a validator; raises UsageError
+    build: Callable[[str, str | None], Validator]  # that text and a draft to a validator; raises UsageError
+    reads_drafts: bool = False  # whether --draft means something for this kind
 
 
 @dataclass(frozen=True)
@@ -35,6 +38,7 @@ class SchemaReference:
     kind: str  # the name of a ReferenceKind
     text: str  # what that kind builds from: "module:attribute", or a schema file's content
     label: str  # the argument as the user wrote it, for messages
+    draft: str | None = None  # the JSON Schema draft asked for with --draft
 
 
 @contextmanager
@@ -56,7 +60,7 @@ def failures_as_usage_errors(what: str) -> Iterator[None]:
 _MISSING = object()
 
 
-def import_attribute(text: str) -> Validator:
+def import_attribute(text: str, draft: str | None = None) -> Validator:
     """The validator named by ``module:attribute`` (the attribute may be dotted)."""
     module_name, colon, attribute = text.partition(":")
     if not colon or not module_name or not attribute:
@@ -76,20 +80,59 @@ def import_attribute(text: str) -> Validator:
 
 MODULE_ATTRIBUTE = ReferenceKind("module:attribute", lambda argument: True, lambda argument: argument, import_attribute)
 
+
+def read_schema_file(path: str) -> str:
+    try:
+        with open(path, encoding="utf-8") as file:
+            return file.read()
+    except (OSError, UnicodeDecodeError) as error:
+        raise UsageError(f"cannot read schema file {path!r}: {error}") from None
+
+
+def json_schema_validator(text: str, draft: str | None = None) -> Validator:
+    """The validator of a JSON Schema document given as its JSON text."""
+    from tarnwick import from_json_schema
+
+    with failures_as_usage_errors("not a JSON Schema document"):
+        return from_json_schema(text, draft=draft)
+
+
+JSON_SCHEMA_FILE = ReferenceKind(
+    "JSON Schema file",
+    lambda argument: argument.lower().endswith(".json") and (":" not in argument or os.path.isfile(argument)),
+    read_schema_file,
+    json_schema_validator,
+    reads_drafts=True,
+)
+
 # The first kind that recognises an argument reads it.
-KINDS: tuple[ReferenceKind, ...] = (MODULE_ATTRIBUTE,)
+KINDS: tuple[ReferenceKind, ...] = (JSON_SCHEMA_FILE, MODULE_ATTRIBUTE)
 
 
-def parse_reference(argument: str) -> SchemaReference:
+DRAFTS = ("4", "6", "7", "2019-09", "2020-12")
+
+
+def add_draft_argument(parser: argparse.ArgumentParser) -> None:
+    parser.add_argument("--draft", choices=DRAFTS, help="the draft of a JSON Schema file that names none "
+                        "with $schema (default: 2020-12)")
+
+
+def kind_of(argument: str) -> ReferenceKind:
+    return next(kind for kind in KINDS if kind.recognises(argument))
+
+
+def parse_reference(argument: str, draft: str | None = None) -> SchemaReference:
     """The reference a SCHEMA argument stands for; reads any file it names."""
-    kind = next(kind for kind in KINDS if kind.recognises(argument))
-    return SchemaReference(kind.name, kind.read(argument), argument)
+    kind = kind_of(argument)
+    if draft is not None and not kind.reads_drafts:
+        raise UsageError(f"--draft applies to a JSON Schema file, not to {argument}")
+    return SchemaReference(kind.name, kind.read(argument), argument, draft)
 
 
 def build_validator(reference: SchemaReference) -> Validator:
     """A new validator for ``reference``; raises UsageError."""
     kind = next(kind for kind in KINDS if kind.name == reference.kind)
-    return kind.build(reference.text)
+    return kind.build(reference.text, reference.draft)
 
 
 _built: dict[SchemaReference, Validator | UsageError] = {}

@@ -24,8 +24,9 @@ Transitions one_position(const DescriptorRef& label, uint32_t target, uint32_t d
   return {SequenceTransition{label, target}, SequenceTransition{nullptr, dead}};
 }
 
-// The items a state's else transition takes; nullopt when unavailable.
-std::optional<DescriptorRef> else_label(const Transitions& state) {
+}  // namespace
+
+std::optional<DescriptorRef> else_label(const std::vector<SequenceTransition>& state) {
   take_operation_if_any();
   Descriptor covered;
   for (const SequenceTransition& t : state) {
@@ -36,6 +37,8 @@ std::optional<DescriptorRef> else_label(const Transitions& state) {
   }
   return std::make_shared<const Descriptor>(complement(covered));
 }
+
+namespace {
 
 // Breadth-first renumbering from state 0, dropping unreachable states.
 SequenceAtom renumber(const SequenceAtom& a) {

@@ -43,6 +43,10 @@ std::optional<SequenceAtom> join(const SequenceAtom& a, const SequenceAtom& b);
 std::optional<SequenceAtom> meet(const SequenceAtom& a, const SequenceAtom& b);
 bool equal(const SequenceAtom& a, const SequenceAtom& b);
 
+// The items a state's else transition takes (the complement of its other
+// labels); nullopt when unavailable.
+std::optional<DescriptorRef> else_label(const std::vector<SequenceTransition>& state);
+
 inline constexpr uint64_t kSequencePositionCap = 4096;
 
 }  // namespace tarnwick::descr

@@ -5,7 +5,7 @@
 //
 // Variants and the Python object each denotes: JsonNull (None), JsonBool
 // (bool), JsonInt (int in int64), JsonBigInt (int kept as its exact decimal
-// text), JsonFloat (float), JsonString (str, as UTF-8), JsonArray (list of the
+// text), JsonFloat (float, kept as its token and converted when read), JsonString (str, as UTF-8), JsonArray (list of the
 // items), JsonObject ((key, value) pairs in document order, duplicates kept;
 // the dict it denotes keeps the later pair of a repeated key).
 #pragma once
@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+
+#include "json/number.hpp"
 
 namespace tarnwick::json {
 
@@ -48,10 +50,10 @@ class JsonValue {
   static JsonValue make_big_int(std::string_view digits) noexcept {
     return make_text(JsonKind::JsonBigInt, digits, true);
   }
-  static JsonValue make_float(double value) noexcept {
-    JsonValue v(JsonKind::JsonFloat);
-    v.payload_.real = value;
-    return v;
+  // `token`: a number token with a fraction or exponent, known finite
+  // (see FloatToken); it is converted only when its value is read.
+  static JsonValue make_float(std::string_view token) noexcept {
+    return make_text(JsonKind::JsonFloat, token, true);
   }
   static JsonValue make_string(std::string_view utf8, bool ascii) noexcept {
     return make_text(JsonKind::JsonString, utf8, ascii);
@@ -75,7 +77,8 @@ class JsonValue {
   bool bool_value() const noexcept { return payload_.boolean; }
   std::int64_t int_value() const noexcept { return payload_.integer; }
   std::string_view big_int_digits() const noexcept { return {payload_.text, size_}; }
-  double float_value() const noexcept { return payload_.real; }
+  double float_value() const noexcept { return finite_token_value(float_token()); }
+  std::string_view float_token() const noexcept { return {payload_.text, size_}; }
   std::string_view string_value() const noexcept { return {payload_.text, size_}; }
   // Whether every byte of the string is ASCII (its length is then its length in code points).
   bool string_is_ascii() const noexcept { return ascii_; }
@@ -96,7 +99,6 @@ class JsonValue {
   union Payload {
     bool boolean;
     std::int64_t integer;
-    double real;
     const char* text;
     const JsonValue* items;
     const JsonMember* members;

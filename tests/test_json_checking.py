@@ -121,6 +121,13 @@ MEMBERSHIP = [
     (dict[str, int], json.dumps({str(i): i for i in range(12)})[:-1] + ', "3": "x", "3": 7}', True),
     (dict[str, int], json.dumps({str(i): i for i in range(12)})[:-1] + ', "3": 7, "3": "x"}', False),
     ({"a": int, Literal["x", "y"]: int}, '{"a": 1' + ', "x": "s"' * 5 + ', "y": 1' * 5 + ', "x": 2}', True),
+    # many fields with a typed catch-all: each declared name and each other key on its last pair
+    ({**{f"f{i}": int for i in range(40)}, str: str},
+     json.dumps({f"f{i}": i for i in range(40)})[:-1] + ', "f3": "x", "z": 1, "f3": 3, "z": "s"}', True),
+    ({**{f"f{i}": int for i in range(40)}, str: str},
+     json.dumps({f"f{i}": i for i in range(40)})[:-1] + ', "z": "s", "f39": "x"}', False),
+    ({**{f"f{i}": int for i in range(40)}, str: str},
+     json.dumps({f"f{i}": i for i in range(39)})[:-1] + ', "z": "s"}', False),
     # leaves that need a Python object
     (Literal["a", 1], '"a"', True),
     (Literal["a", 1], "1", True),

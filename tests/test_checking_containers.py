@@ -217,6 +217,35 @@ def test_a_dict_changing_between_the_passes_is_reported():
     assert (err.code, err.path) == ("mutated_during_validation", ())
 
 
+class MovesKeyToTheEnd:
+    """A predicate that, on its first call, pops key "a" from the dict and
+    sets it again, so the key now stands after every other entry."""
+
+    def __init__(self):
+        self.target = None
+
+    def __call__(self, item):
+        if self.target is not None:
+            target, self.target = self.target, None
+            target["a"] = target.pop("a")
+        return True
+
+
+@pytest.mark.parametrize(
+    "clauses",
+    [{str: int}, {t.anything: int}, {}, {str: t.anything}],
+    ids=["str keys", "any keys", "closed", "open"],
+)
+def test_a_required_field_moved_under_the_check_counts_once(clauses):
+    moves = MovesKeyToTheEnd()
+    v = Validator({"a": Annotated[int, at.Predicate(moves)], "b": int, **clauses})
+    value = {"a": 1}
+    moves.target = value
+    assert not v.is_valid(value)
+    moves.target = value
+    assert reported(v, value) == [("missing_key", ("b",), 'required key "b"', "missing")]
+
+
 def test_a_set_changing_under_the_check_is_reported():
     value = {1, 2, 3}
     v = Validator(set[Annotated[int, at.Predicate(lambda item: value.add(item + 100) or True)]])

@@ -1,9 +1,11 @@
 // Deciding and explaining dicts.
 #include "check/walk/dicts.hpp"
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "check/walk/dict_lookup.hpp"
 #include "check/walk/dispatch.hpp"
@@ -75,6 +77,27 @@ class FieldNames {
   std::unique_ptr<NameIndex> temporary_;  // built for a call only when the precompute has no index
 };
 
+// Which declared fields an entry-driven visit has met: one bit per field, in
+// a word on the stack for up to 64 fields.
+class SeenFields {
+ public:
+  explicit SeenFields(size_t count) {
+    if (count > 64) spilled_.assign((count + 63) / 64, 0);
+  }
+  // Marks field i as seen; whether it was not seen before.
+  bool first_sighting(size_t i) {
+    uint64_t& word = spilled_.empty() ? word_ : spilled_[i / 64];
+    uint64_t bit = uint64_t(1) << (i % 64);
+    bool first = (word & bit) == 0;
+    word |= bit;
+    return first;
+  }
+
+ private:
+  uint64_t word_ = 0;
+  std::vector<uint64_t> spilled_;
+};
+
 // Whether some clause, tried in order, admits both the key and the value.
 bool admitted(WalkContext& context, const Node& dict, PyObject* key, PyObject* value) {
   SubWalk sub(context, WalkMode::Decide, nullptr);
@@ -123,12 +146,16 @@ int decide_by_counting(WalkContext& context, const Node& dict, PyObject* object,
 bool decide_by_entries(WalkContext& context, const Node& dict, PyObject* object, FieldNames& names) {
   auto fields = dict.fields();
   Py_ssize_t size = PyDict_GET_SIZE(object);
+  // A key moved to the end of the dict while the visit runs (popped and set
+  // again by a predicate) is visited twice, so required fields are counted
+  // by which were seen, not by how many entries named one.
+  SeenFields seen(fields.size());
   size_t required_seen = 0;
   bool every_entry = visit_entries(object, size, [&](PyObject* key, PyObject* value) {
     int64_t field = names.field_of(key);
     if (field >= 0) {
       if (!context.check(fields[size_t(field)].node, PyValue{value})) return false;
-      if (fields[size_t(field)].required) ++required_seen;
+      if (seen.first_sighting(size_t(field)) && fields[size_t(field)].required) ++required_seen;
       return true;
     }
     return admitted(context, dict, key, value);

@@ -200,6 +200,35 @@ def test_dict_strategies_agree():
                 assert failure(v, value).errors
 
 
+def test_a_small_dicts_entries_are_matched_to_fields_in_any_order_and_spelling():
+    # A dict no larger than about twice the fields is decided by one visit of
+    # its entries; its keys may be the schema's own (interned) names or equal
+    # texts made at run time, in field order or not.
+    spec = {"id": int, "name": str, "email?": str, "tags": list[str], "score": float}
+    v = Validator(spec)
+    opened = Validator({**spec, str: int})
+    made = "".join(["na", "me"])  # equal to "name", not the interned object
+    member = {"id": 1, "name": "x", "email": "e", "tags": ["a"], "score": 1.5}
+    cases = [
+        (member, True, True),
+        (dict(reversed(member.items())), True, True),
+        ({"score": 1.5, "tags": [], made: "x", "id": 1}, True, True),
+        ({"id": 1, made: "x", "tags": [], "score": 1.5, "extra": 2}, False, True),
+        ({"id": 1, made: "x", "tags": [], "score": 1.5, "extra": "2"}, False, False),
+        ({"id": 1, "tags": [], "score": 1.5, "email": "e"}, False, False),  # name missing
+        ({"id": 1, made: 2, "tags": [], "score": 1.5}, False, False),
+        ({"id": 1, "name": "x", "tags": ["a", 2], "score": 1.5}, False, False),
+        ({"id": 1, "name": "x", "tags": [], "score": 1}, False, False),
+    ]
+    for value, closed_member, open_member in cases:
+        assert v.is_valid(value) is closed_member, value
+        assert opened.is_valid(value) is open_member, value
+        if closed_member:
+            v.validate(value)
+        else:
+            assert failure(v, value).errors
+
+
 def test_a_list_changing_under_the_check_is_reported():
     target = [1, 2, 3]
     grows = Validator(list[Annotated[int, at.Predicate(lambda item: target.append(0) or True)]])

@@ -2,6 +2,7 @@
 #include "check/walk/dicts.hpp"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -32,6 +33,17 @@ Clauses clause_shape(const Node& dict) {
   return Clauses::Other;
 }
 
+constexpr size_t kNamesScannedByIdentity = 16;
+
+// Whether `key` is an exact str with the same text as the interned name:
+// what a dict lookup would find for an exact str key.
+bool same_exact_text(PyObject* name, PyObject* key) noexcept {
+  if (!PyUnicode_CheckExact(key)) return false;
+  const Py_ssize_t length = PyUnicode_GET_LENGTH(key);
+  if (length != PyUnicode_GET_LENGTH(name) || PyUnicode_KIND(key) != PyUnicode_KIND(name)) return false;
+  return std::memcmp(PyUnicode_DATA(key), PyUnicode_DATA(name), size_t(length) * PyUnicode_KIND(key)) == 0;
+}
+
 // The field names of a dict node: from the precompute, or made for this call.
 class FieldNames {
  public:
@@ -46,6 +58,28 @@ class FieldNames {
     if (keys_) return keys_->names[i];
     fresh = py::Owned::steal(interned_name(fields_[i].name_view()));
     return fresh.get();
+  }
+
+  // The field named by a key met while visiting a dict's entries, or -1.
+  // A dict written with the record's literal keys holds the interned name
+  // objects themselves, usually in field order: so the field after the last
+  // one found is tried first, then every name by identity, then the text.
+  int64_t field_of_entry(PyObject* key, size_t& next) {
+    if (keys_) {
+      const std::vector<PyObject*>& interned = keys_->names;
+      if (next < interned.size() && (interned[next] == key || same_exact_text(interned[next], key)))
+        return int64_t(next++);
+      if (interned.size() <= kNamesScannedByIdentity) {
+        for (size_t i = 0; i < interned.size(); ++i) {
+          if (interned[i] != key) continue;
+          next = i + 1;
+          return int64_t(i);
+        }
+      }
+    }
+    int64_t field = field_of(key);
+    if (field >= 0) next = size_t(field) + 1;
+    return field;
   }
 
   // The index of the declared field named by a str key, or -1.
@@ -143,7 +177,34 @@ int decide_by_counting(WalkContext& context, const Node& dict, PyObject* object,
   }
 }
 
-bool decide_by_entries(WalkContext& context, const Node& dict, PyObject* object, FieldNames& names) {
+// Whether every key of the dict is an exact str. Runs no user code, so the
+// dict cannot change during the loop (another thread is held off by its lock).
+bool keys_are_exact_str(PyObject* object) {
+  return py::with_object_lock(object, [&] {
+    Py_ssize_t position = 0;
+    PyObject* key = nullptr;
+    while (PyDict_Next(object, &position, &key, nullptr))
+      if (!PyUnicode_CheckExact(key)) return false;
+    return true;
+  });
+}
+
+// Whether an undeclared key and its value are admitted, by the clauses' shape.
+bool undeclared_admitted(WalkContext& context, const Node& dict, Clauses shape, PyObject* key, PyObject* value) {
+  switch (shape) {
+    case Clauses::None: return false;
+    case Clauses::AnyKeyAnyValue: return true;
+    case Clauses::StrKeyAnyValue: return PyUnicode_Check(key) != 0;
+    case Clauses::Other: return admitted(context, dict, key, value);
+  }
+  return false;
+}
+
+// The entry-driven strategy: one visit of the dict's entries, each key
+// resolved to its field (or judged by the clauses) and each value checked
+// once; the required fields met are counted at the end.
+bool decide_by_entries(WalkContext& context, const Node& dict, PyObject* object, FieldNames& names,
+                       Clauses shape) {
   auto fields = dict.fields();
   Py_ssize_t size = PyDict_GET_SIZE(object);
   // A key moved to the end of the dict while the visit runs (popped and set
@@ -151,14 +212,15 @@ bool decide_by_entries(WalkContext& context, const Node& dict, PyObject* object,
   // by which were seen, not by how many entries named one.
   SeenFields seen(fields.size());
   size_t required_seen = 0;
+  size_t next_field = 0;
   bool every_entry = visit_entries(object, size, [&](PyObject* key, PyObject* value) {
-    int64_t field = names.field_of(key);
+    int64_t field = names.field_of_entry(key, next_field);
     if (field >= 0) {
       if (!context.check(fields[size_t(field)].node, PyValue{value})) return false;
       if (seen.first_sighting(size_t(field)) && fields[size_t(field)].required) ++required_seen;
       return true;
     }
-    return admitted(context, dict, key, value);
+    return undeclared_admitted(context, dict, shape, key, value);
   });
   if (!every_entry || context.abort) return false;
   size_t required = 0;
@@ -169,11 +231,16 @@ bool decide_by_entries(WalkContext& context, const Node& dict, PyObject* object,
 bool decide_dict(WalkContext& context, const Node& dict, PyObject* object, FieldNames& names) {
   SubWalk sub(context, WalkMode::Decide, nullptr);
   Clauses shape = clause_shape(dict);
-  if (names.interned() && shape != Clauses::Other) {
+  // A visit of a small dict's entries costs less than a lookup per field; a
+  // dict with many more entries than fields is cheaper to look up in. The
+  // visit matches keys by text, which is what a lookup finds only for exact
+  // str keys (another key's __eq__ may run, or raise, in a lookup).
+  const bool visit = size_t(PyDict_GET_SIZE(object)) <= 2 * dict.fields().size() + 2 && keys_are_exact_str(object);
+  if (names.interned() && shape != Clauses::Other && !visit) {
     int answer = decide_by_counting(context, dict, object, names, shape);
     if (answer >= 0) return answer == 1;
   }
-  return decide_by_entries(context, dict, object, names);
+  return decide_by_entries(context, dict, object, names, shape);
 }
 
 // The explanation of a non-member: declared fields, then undeclared entries.

@@ -20,6 +20,23 @@ def main():
     union(v, None)
     intersection(v, str)
 """,
+    # The export walks each definition once from its own start, so a chain of
+    # definitions costs the stack of one body, whatever its length.
+    "chained definitions exported": """
+def records(node, levels):
+    for _ in range(levels):
+        node = {"a": node, "b?": str}
+    return node
+
+def main():
+    assert len(chain(127, 62, int).json_schema()["$defs"]) == 127
+    v = Validator(int)
+    for _ in range(127):
+        v = recursive(lambda X, previous=v: records(previous, 126))
+    schema = v.json_schema()
+    assert len(schema["$defs"]) == 127
+    assert all(body["required"] == ["a"] for body in schema["$defs"].values())
+""",
     # The deepest single tree the bounds admit (128 levels), built, compared,
     # rendered, re-imported, and refused one level deeper.
     "deepest tree": """
@@ -34,6 +51,7 @@ def main():
     assert v == w and hash(v) == hash(w)
     assert repr(v).count("complement(") == 63
     assert Validator(v) == v
+    assert "not" in v.json_schema()
     try:
         intersection(v, w, bytes)
     except ValueError as error:

@@ -4,6 +4,9 @@ which constraints a base can carry, their order and deduplication, and the
 refusals with their exact texts."""
 
 import math
+import subprocess
+import sys
+import textwrap
 from decimal import Decimal
 from typing import Annotated, Literal, Optional
 
@@ -137,6 +140,44 @@ def test_equal_constraints_written_differently_are_equal():
     assert Validator(Annotated[int, at.Gt(0), at.Le(5)]) == Validator(Annotated[int, at.Interval(gt=0, le=5)])
     assert Validator(Annotated[str, at.Len(1, 3)]) == Validator(Annotated[str, at.MaxLen(3), at.MinLen(1)])
     assert Validator(Annotated[int, at.Gt(0)]) != Validator(Annotated[int, at.Ge(0)])
+
+
+# Each row is built in order in a fresh interpreter: a bound equal in value
+# but not in type to one built before keeps its own type and text. The
+# trailing `[]` is metadata that describes nothing; being unhashable, it keeps
+# typing from answering the subscription with an equal alias it made before.
+EQUAL_BOUNDS_OF_OTHER_TYPES = [
+    ["Ge(2.0)", "Ge(2)"],
+    ["Ge(2)", "Ge(2.0)", "Ge(True)"],
+    ["Ge(0.5)", "MultipleOf(0.5)", "Ge(Fraction(1, 2))", "Ge(Decimal('0.5'))"],
+    ["MultipleOf(Fraction(1, 2))", "MultipleOf(0.5)", "MultipleOf(Decimal('0.5'))"],
+    ["Lt(1)", "Lt(1.0)", "Lt(Fraction(1, 1))", "Lt(Decimal('1'))"],
+]
+
+
+@pytest.mark.parametrize("markers", EQUAL_BOUNDS_OF_OTHER_TYPES, ids=" then ".join)
+def test_equal_bounds_of_other_types_stay_apart_across_validators(markers):
+    script = textwrap.dedent(
+        f"""
+        from decimal import Decimal
+        from fractions import Fraction
+        from typing import Annotated
+        from annotated_types import Ge, Lt, MultipleOf
+        from tarnwick import Validator
+
+        built = []
+        for text in {markers!r}:
+            v = Validator(Annotated[float, eval(text), []])
+            assert repr(v) == f"Annotated[float, {{text}}]", (text, repr(v))
+            assert all(v != other for other in built), text
+            built.append(v)
+        together = Validator({{str(i): Annotated[float, eval(text), []] for i, text in enumerate({markers!r})}})
+        fields = ", ".join(f"'{{i}}': Annotated[float, {{text}}]" for i, text in enumerate({markers!r}))
+        assert repr(together) == "{{" + fields + "}}", repr(together)
+        """
+    )
+    completed = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=60)
+    assert completed.returncode == 0, completed.stderr[-2000:]
 
 
 @pytest.mark.parametrize(

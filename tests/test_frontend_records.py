@@ -134,6 +134,41 @@ def test_a_record_changed_while_it_is_read_is_read_safely():
     Validator(spec)  # no crash, whatever the dict holds by the end
 
 
+def moving(spec):
+    """A field value whose reading takes its key out and puts it back, which
+    moves the key to the end of the dict."""
+
+    class Moving:
+        @property
+        def __supertype__(self):
+            spec["a"] = spec.pop("a")
+            return int
+
+    return Moving()
+
+
+def replacing(spec):
+    """A field value whose reading replaces every pair of the dict."""
+
+    class Replacing:
+        @property
+        def __supertype__(self):
+            spec.clear()
+            spec["z"] = bytes
+            return int
+
+    return Replacing()
+
+
+@pytest.mark.parametrize("change", [moving, replacing])
+def test_a_record_is_read_from_the_pairs_it_had_when_reading_began(change):
+    spec = {}
+    spec.update({"a": change(spec), "b": str, str: float})
+    v = Validator(spec)
+    assert v == Validator({"a": int, "b": str, str: float})
+    assert v.json_schema()["required"] == ["a", "b"]
+
+
 def test_a_deeply_nested_record_meets_the_depth_guard():
     spec = int
     for _ in range(200):

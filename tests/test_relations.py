@@ -32,6 +32,33 @@ class Number(enum.IntEnum):
     ONE = 1
 
 
+# Enumerations with instances beyond the members they list: one without
+# members (a subclass's members are its instances), one whose `_missing_`
+# makes pseudo-members, and a flag (whose combinations are members).
+class Unlisted(enum.Enum):
+    pass
+
+
+class Listed(Unlisted):
+    ONE = 1
+
+
+class Pseudo(enum.Enum):
+    ONE = 1
+    TWO = 2
+
+    @classmethod
+    def _missing_(cls, value):
+        member = object.__new__(cls)
+        member._name_, member._value_ = f"V{value}", value
+        return member
+
+
+class Permission(enum.Flag):
+    READ = 1
+    WRITE = 2
+
+
 class Meta(type):
     def __instancecheck__(cls, instance):
         return True
@@ -69,6 +96,12 @@ RELATIONS = [
     (Color, Literal[Color.RED, Color.GREEN], "subset"),
     (Color, Literal[Color.RED], "not_subset"),
     (Number, int, "undecided"),
+    (Unlisted, None, "not_subset"),
+    (Unlisted, nothing, "not_subset"),
+    (Unlisted, Literal[Listed.ONE], "undecided"),
+    (Pseudo, Literal[Pseudo.ONE, Pseudo.TWO], "undecided"),
+    (Pseudo, Literal[Pseudo.ONE], "not_subset"),
+    (Permission, Literal[Permission.READ, Permission.WRITE], "undecided"),
     (Ducky, Base, "undecided"),
     (Annotated[int, Ge(5)], Annotated[int, Gt(1)], "subset"),
     (Annotated[int, Ge(0)], int, "subset"),
@@ -121,6 +154,13 @@ def test_equivalence():
     assert Validator(bool | int).is_equivalent(int)
     assert not Validator(int).is_equivalent(bool)
     assert Validator(json_tree([int])).is_equivalent(json_tree([int]))
+
+
+def test_open_enumerations_hold_more_than_their_listed_members():
+    assert Listed.ONE in Validator(Unlisted)
+    assert Pseudo(5) in Validator(Pseudo) and Pseudo(5) not in Validator(Literal[Pseudo.ONE, Pseudo.TWO])
+    assert not Validator(Pseudo).is_equivalent(Literal[Pseudo.ONE, Pseudo.TWO])
+    assert Validator(Color).is_equivalent(Literal[Color.RED, Color.GREEN])
 
 
 def test_first_direction_failing_skips_the_second():

@@ -73,7 +73,7 @@ std::string Exporter::describe(const Node& node) const {
 
 py::Owned Exporter::document() {
   py::Owned root = node(schema_.root);
-  if (!root) return root;
+  if (!root || !export_pending_definitions()) return py::Owned();
   py::Owned document = keywords({{"$schema", text(kDialect)}});
   if (!document) return document;
   if (is_never(root.get())) {
@@ -85,16 +85,27 @@ py::Owned Exporter::document() {
   return document;
 }
 
+// Each body is walked from here, never from inside the body that refers to
+// it, so a chain of definitions costs one body's depth of native stack.
+bool Exporter::export_pending_definitions() {
+  while (!pending_.empty()) {
+    const ir::DefinitionIndex index = pending_.back();
+    pending_.pop_back();
+    py::Owned body = node(schema_.definitions[index]);
+    if (!body) return false;
+    if (!definitions_) definitions_ = py::Owned::steal(PyDict_New());
+    if (!definitions_ || PyDict_SetItemString(definitions_.get(), definition_name(index).c_str(), body.get()) < 0)
+      return false;
+  }
+  return true;
+}
+
 py::Owned Exporter::back_edge(ir::DefinitionIndex index) {
-  const std::string name = definition_name(index);
-  py::Owned reference = keywords({{"$ref", text(("#/$defs/" + name).c_str())}});
-  if (!reference || exported_.at(index)) return reference;
-  exported_[index] = true;
-  if (!definitions_) definitions_ = py::Owned::steal(PyDict_New());
-  if (!definitions_) return py::Owned();
-  py::Owned body = node(schema_.definitions[index]);
-  if (!body || PyDict_SetItemString(definitions_.get(), name.c_str(), body.get()) < 0) return py::Owned();
-  return reference;
+  if (!exported_.at(index)) {
+    exported_[index] = true;
+    pending_.push_back(index);
+  }
+  return keywords({{"$ref", text(("#/$defs/" + definition_name(index)).c_str())}});
 }
 
 // A member that exports as `false` empties the intersection even when

@@ -3,9 +3,10 @@
 // JSON documents `is_valid_json` accepts.
 //
 // Definitions become `$defs` entries named by their index and back edges
-// `$ref`s to them, each definition exported once on its first reference, so a
-// recursive schema is walked once and the depth of the walk is the depth of
-// the term, which sealing bounds. Kinds no JSON document can match (bytes,
+// `$ref`s to them. A back edge only puts its definition on a work list (once);
+// each listed body is exported after the walk that met it, not inside it. So
+// a recursive schema is walked once and the depth of the walk is the depth of
+// one tree, which sealing bounds, however long a chain of definitions is. Kinds no JSON document can match (bytes,
 // tuples, sets, classes no JSON value is an instance of) export as `false`;
 // a node whose JSON documents JSON Schema cannot state exactly raises
 // ValueError (refusal.hpp). The one inherent difference, numbers with an
@@ -40,10 +41,12 @@ class Exporter {
 
  private:
   py::Owned back_edge(ir::DefinitionIndex index);
+  bool export_pending_definitions();  // false with an exception set
   py::Owned intersection(const ir::Node& node);
 
   const ir::Schema& schema_;
-  std::vector<bool> exported_;
+  std::vector<bool> exported_;                 // listed for export already
+  std::vector<ir::DefinitionIndex> pending_;  // listed, not yet exported
   py::Owned definitions_;  // name -> schema, made on the first back edge
 };
 

@@ -21,10 +21,18 @@ inline constexpr Py_ssize_t kMaxEnumMembers = 512;
 struct ProcessObjects {
   PyObject* enum_meta = nullptr;
   PyObject* flag = nullptr;
+  PyObject* default_missing = nullptr;  // the function behind Enum._missing_
   PyObject* floor = nullptr;
   PyObject* ceil = nullptr;
 };
 py::OnceCell<ProcessObjects> process_objects_cell;
+
+// The function behind `cls._missing_`; null with an exception set when the
+// hook is not a method bound to the class.
+py::Owned missing_function(PyObject* cls) {
+  py::Owned hook = py::Owned::steal(PyObject_GetAttrString(cls, "_missing_"));
+  return hook ? py::Owned::steal(PyObject_GetAttrString(hook.get(), "__func__")) : py::Owned();
+}
 
 const ProcessObjects* process_objects() {
   const ProcessObjects* objects = process_objects_cell.get([](ProcessObjects& out) {
@@ -33,14 +41,24 @@ const ProcessObjects* process_objects() {
     if (!enum_module || !math_module) return false;
     py::Owned meta = py::Owned::steal(PyObject_GetAttrString(enum_module.get(), "EnumMeta"));
     py::Owned flag = py::Owned::steal(PyObject_GetAttrString(enum_module.get(), "Flag"));
+    py::Owned base = py::Owned::steal(PyObject_GetAttrString(enum_module.get(), "Enum"));
+    py::Owned missing = base ? missing_function(base.get()) : py::Owned();
     py::Owned floor = py::Owned::steal(PyObject_GetAttrString(math_module.get(), "floor"));
     py::Owned ceil = py::Owned::steal(PyObject_GetAttrString(math_module.get(), "ceil"));
-    if (!meta || !flag || !floor || !ceil) return false;
-    out = {meta.release(), flag.release(), floor.release(), ceil.release()};
+    if (!meta || !flag || !missing || !floor || !ceil) return false;
+    out = {meta.release(), flag.release(), missing.release(), floor.release(), ceil.release()};
     return true;
   });
   if (!objects) PyErr_Clear();
   return objects;
+}
+
+// Whether the enumeration keeps the default `_missing_`, which creates no
+// member; any override may return a new pseudo-member on lookup.
+bool keeps_default_missing(PyObject* cls, const ProcessObjects& objects) {
+  py::Owned missing = missing_function(cls);
+  if (!missing) PyErr_Clear();
+  return missing.get() == objects.default_missing;
 }
 
 Answer truth_answer(int truth) { return truth < 0 ? Answer::Unknown : truth ? Answer::Yes : Answer::No; }
@@ -186,11 +204,17 @@ std::optional<ClassDescription> PythonOracle::describe_class(ir::PoolIndex index
   return description;
 }
 
+// The listed members decide the question only for a closed enumeration, one
+// with no instance beyond them: it lists some (one without members can be
+// subclassed, and a subclass's members are its instances too), it keeps the
+// default `_missing_`, and it is not a Flag, whose combinations are members.
+// A listed member outside `sup` answers no in any case.
 Answer PythonOracle::enum_members_inside(PyObject* cls, const ir::Node& sup) {
   const ProcessObjects* objects = process_objects();
   if (!objects) return Answer::Unknown;
   Answer flag = subclass_answer(cls, objects->flag);
   if (flag != Answer::No || !default_equality(reinterpret_cast<PyTypeObject*>(cls))) return Answer::Unknown;
+  const bool closed = keeps_default_missing(cls, *objects);
   py::Owned iterator = py::Owned::steal(PyObject_GetIter(cls));
   if (!iterator) {
     PyErr_Clear();
@@ -210,7 +234,7 @@ Answer PythonOracle::enum_members_inside(PyObject* cls, const ir::Node& sup) {
     PyErr_Clear();
     if (!accepted) return Answer::No;
   }
-  return Answer::Yes;
+  return closed && !members.empty() ? Answer::Yes : Answer::Unknown;
 }
 
 Answer PythonOracle::leaf_relation(const ir::Node& sub, const ir::Node& sup) {

@@ -1,5 +1,6 @@
-// Reading a dict literal pair by pair in the dict's own order, then the
-// duplicate check that only "?" keys make necessary.
+// Reading a dict literal pair by pair in the dict's own order, from a
+// snapshot of its pairs, then the duplicate check that only "?" keys make
+// necessary.
 #include "frontend/records/record_literal.hpp"
 
 #include <string>
@@ -15,7 +16,6 @@
 #include "frontend/refusal.hpp"
 #include "ir/constructors.hpp"
 #include "py/owned.hpp"
-#include "py/shared_containers.hpp"
 
 namespace tarnwick::frontend {
 namespace {
@@ -75,14 +75,18 @@ std::nullopt_t refuse_duplicate(std::string_view name) {
 }  // namespace
 
 std::optional<ir::Node> read_record_literal(PyObject* literal, BuildContext& context) {
+  // A snapshot of the pairs: reading a value may run code that changes the
+  // dict, which must not add, drop or repeat a field of this record.
+  py::Owned items = py::Owned::steal(PyDict_Items(literal));
+  if (!items) return std::nullopt;
   RecordParts parts;
-  parts.fields.reserve(size_t(PyDict_GET_SIZE(literal)));
-  Py_ssize_t position = 0;
-  py::Owned key;
-  py::Owned value;
-  while (py::dict_next_ref(literal, position, key, value)) {
-    bool read = PyUnicode_Check(key.get()) ? read_field(key.get(), value.get(), context, parts)
-                                           : read_clause(key.get(), value.get(), context, parts);
+  parts.fields.reserve(size_t(PyList_GET_SIZE(items.get())));
+  for (Py_ssize_t i = 0; i < PyList_GET_SIZE(items.get()); ++i) {
+    PyObject* pair = PyList_GET_ITEM(items.get(), i);
+    PyObject* key = PyTuple_GET_ITEM(pair, 0);
+    PyObject* value = PyTuple_GET_ITEM(pair, 1);
+    bool read = PyUnicode_Check(key) ? read_field(key, value, context, parts)
+                                     : read_clause(key, value, context, parts);
     if (!read) return std::nullopt;
   }
   if (parts.has_optional_key) {

@@ -3,6 +3,7 @@ and recursive schemas — their violations and paths, the storage they read,
 and how a value changing under the check is reported."""
 
 import dataclasses
+import json
 import pickle
 from typing import Annotated
 
@@ -227,6 +228,24 @@ def test_a_small_dicts_entries_are_matched_to_fields_in_any_order_and_spelling()
             v.validate(value)
         else:
             assert failure(v, value).errors
+
+
+@pytest.mark.parametrize("value, member", [
+    ([[1.5, 2.5], [3.5, -0.0], []], True),
+    ([[1.5, 2.5], [3.5, 4]], False),  # an int among the floats
+    ([[1.5, 2.5], (3.5, 4.5)], False),  # a tuple is not a list
+    ([[1.5], "xy"], False),
+    ([], True),
+])
+def test_lists_of_scalar_lists_are_decided_item_by_item(value, member):
+    v = Validator(list[list[float]])
+    assert v.is_valid(value) is member
+    if all(isinstance(item, list) or isinstance(item, str) for item in value):
+        assert v.is_valid_json(json.dumps(value)) is member
+    if member:
+        v.validate(value)
+    else:
+        assert failure(v, value).errors
 
 
 def test_a_list_changing_under_the_check_is_reported():

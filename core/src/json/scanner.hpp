@@ -259,6 +259,7 @@ class Scanner {
       }
       if (c == '\\') {
         if (!read_escape(info)) return false;
+        if (!at_end() && *p_ == '\\') continue;  // escapes in a row (text written as \uXXXX)
       } else if (c < 0x20) {
         return fail(JsonError::kControlCharacterInString, p_);
       } else {

@@ -2,6 +2,7 @@
 #include "json/tree_builder.hpp"
 
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace tarnwick::json {
@@ -43,6 +44,7 @@ TreeBuilder::~TreeBuilder() {
 }
 
 bool TreeBuilder::end_array(std::size_t count) {
+  if (count > kMaxJsonSize) throw std::bad_alloc();
   JsonValue* items = arena_.allocate_array<JsonValue>(count);
   const std::size_t first = values_.size() - count;
   if (count != 0) std::memcpy(static_cast<void*>(items), values_.data() + first, count * sizeof(JsonValue));
@@ -51,6 +53,7 @@ bool TreeBuilder::end_array(std::size_t count) {
 }
 
 bool TreeBuilder::end_object(std::size_t count) {
+  if (count > kMaxJsonSize) throw std::bad_alloc();
   JsonMember* members = arena_.allocate_array<JsonMember>(count);
   const std::size_t first_value = values_.size() - count;
   const std::size_t first_key = keys_.size() - count;

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -53,7 +54,10 @@ class TreeBuilder {
 
  private:
   // Escaped texts live in the scanner's scratch buffer and are always copied.
+  // A text the tree cannot hold (over kMaxJsonSize bytes) fails like an
+  // allocation.
   std::string_view keep(std::string_view text, bool escaped) {
+    if (text.size() > kMaxJsonSize) throw std::bad_alloc();
     return borrow_input_ && !escaped ? text : arena_.copy_text(text);
   }
 

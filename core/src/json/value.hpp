@@ -1,6 +1,7 @@
 // JsonValue: one node of a natively parsed JSON document, the tree that
 // is_valid_json walks without making Python objects. A small tagged value
-// (24 bytes) that points into the document's arena for texts, items and
+// (16 bytes: texts and containers hold fewer than 2^32 bytes or items, see
+// kMaxJsonSize) that points into the document's arena for texts, items and
 // members; it is only valid while its JsonDocument lives.
 //
 // Variants and the Python object each denotes: JsonNull (None), JsonBool
@@ -32,6 +33,9 @@ enum class JsonKind : std::uint8_t {
 
 struct JsonMember;
 
+// The largest text (in bytes) or container (in items) a node can hold.
+inline constexpr std::size_t kMaxJsonSize = 0xFFFFFFFFu;
+
 class JsonValue {
  public:
   constexpr JsonValue() noexcept = default;  // JsonNull
@@ -61,13 +65,13 @@ class JsonValue {
   static JsonValue make_array(const JsonValue* items, std::size_t count) noexcept {
     JsonValue v(JsonKind::JsonArray);
     v.payload_.items = items;
-    v.size_ = count;
+    v.size_ = static_cast<std::uint32_t>(count);
     return v;
   }
   static JsonValue make_object(const JsonMember* members, std::size_t count) noexcept {
     JsonValue v(JsonKind::JsonObject);
     v.payload_.members = members;
-    v.size_ = count;
+    v.size_ = static_cast<std::uint32_t>(count);
     return v;
   }
 
@@ -91,7 +95,7 @@ class JsonValue {
   static JsonValue make_text(JsonKind kind, std::string_view text, bool ascii) noexcept {
     JsonValue v(kind);
     v.payload_.text = text.data();
-    v.size_ = text.size();
+    v.size_ = static_cast<std::uint32_t>(text.size());
     v.ascii_ = ascii;
     return v;
   }
@@ -105,7 +109,7 @@ class JsonValue {
   };
 
   Payload payload_{.integer = 0};
-  std::size_t size_ = 0;
+  std::uint32_t size_ = 0;  // at most kMaxJsonSize; the builder refuses more
   JsonKind kind_ = JsonKind::JsonNull;
   bool ascii_ = false;
 };
@@ -117,6 +121,6 @@ struct JsonMember {
 
 std::span<const JsonMember> JsonValue::members() const noexcept { return {payload_.members, size_}; }
 
-static_assert(sizeof(JsonValue) == 24);
+static_assert(sizeof(JsonValue) == 16);
 
 }  // namespace tarnwick::json

@@ -17,7 +17,7 @@
 namespace tarnwick::check {
 
 template <typename Value>
-bool check_sequence(WalkContext& context, const ir::Node& node, const Value& value) {
+[[gnu::noinline]] bool check_sequence(WalkContext& context, const ir::Node& node, const Value& value) {
   auto items = items_of(value, node.is_tuple());
   if (!items) {
     record_kind_violation(context, node, value);

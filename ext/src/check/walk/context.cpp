@@ -24,6 +24,10 @@ void WalkContext::record_below(errors::PathSegment segment, const char* code, st
   violations->push_back(errors::Violation{std::move(below), std::move(expected), std::move(value), code});
 }
 
+void FieldStep::push_field(WalkContext& context, const ir::Text& name) {
+  context.path.push_back(errors::KeySegment::borrowing(name));
+}
+
 WalkContext::Entry WalkContext::enter_definition(const void* identity, ir::DefinitionIndex index) noexcept {
   for (uint32_t i = 0; i < active_count_; ++i)
     if (active_[i].identity == identity && active_[i].index == index) return Entry::Cycle;

@@ -19,12 +19,24 @@
 #include "errors/path.hpp"
 #include "errors/violation.hpp"
 #include "ir/schema.hpp"
+#include "ir/stack_scale.hpp"
 #include "py/owned.hpp"
 
 namespace tarnwick::check {
 
 inline constexpr uint32_t kMaxNesting = 512;            // open node dispatches
 inline constexpr uint32_t kMaxActiveDefinitions = 128;  // simultaneous back-edge expansions
+// The native stack an explaining walk may use below the frame it began in.
+// Explaining takes larger frames than deciding, so a value the deciding walk
+// takes to the nesting bound could exhaust a small thread stack while it is
+// explained; past this many bytes a dispatch answers as past the nesting
+// bound. Deciding walks are bounded by the nesting count alone.
+inline constexpr uintptr_t kMaxExplainingStackBytes = 160 * 1024 * ir::kStackScale;
+
+// How many violations a list held when it was marked.
+struct RecordMark {
+  size_t recorded;
+};
 
 class WalkContext {
  public:
@@ -32,7 +44,8 @@ class WalkContext {
   // compiled on the spot.
   WalkContext(const ir::ConstantPool& pool, const std::vector<ir::Node>& definitions,
               const Precompute* precompute, WalkMode mode, std::vector<errors::Violation>* violations) noexcept
-      : mode(mode), violations(violations), pool(pool), definitions(definitions), precompute(precompute) {}
+      : mode(mode), violations(violations), pool(pool), definitions(definitions), precompute(precompute),
+        stack_origin_(reinterpret_cast<uintptr_t>(__builtin_frame_address(0))), guards_stack_(mode != WalkMode::Decide) {}
 
   // The dispatcher (dispatch.hpp): whether `value` is a member of `node`.
   // `Value` is one of the value adapters described in walk.hpp.
@@ -50,6 +63,23 @@ class WalkContext {
   // After a rendering that may have met a fatal signal.
   void note_pending() noexcept {
     if (pending_error) abort = true;
+  }
+
+  // The number of violations recorded in the current list, and rewinding
+  // the list to an earlier mark (callers check `recording()`).
+  size_t recorded() const noexcept { return violations->size(); }
+  RecordMark mark() const noexcept { return {recorded()}; }
+  void rewind(RecordMark mark) { violations->erase(violations->begin() + ptrdiff_t(mark.recorded), violations->end()); }
+
+  // Whether this walk keeps to the explaining stack budget (see stack_spent).
+  bool guards_stack() const noexcept { return guards_stack_; }
+
+  // Whether an explaining walk has used its native stack budget.
+  bool stack_spent() const noexcept {
+    if (!guards_stack_) return false;
+    uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    uintptr_t used = stack_origin_ > here ? stack_origin_ - here : here - stack_origin_;
+    return used > kMaxExplainingStackBytes;
   }
 
   // Appends a violation at the current path (callers check `recording()`).
@@ -72,6 +102,9 @@ class WalkContext {
   uint32_t depth = 0;
   py::Owned pending_error;
   bool abort = false;
+  // Set while a dict is being explained: dicts below explain themselves
+  // without deciding first (dicts.cpp).
+  bool inside_dict_explanation = false;
 
  private:
   struct ActiveDefinition {
@@ -82,6 +115,8 @@ class WalkContext {
   // clearing the whole stack would cost every call more than most walks.
   std::array<ActiveDefinition, kMaxActiveDefinitions> active_;
   uint32_t active_count_ = 0;
+  uintptr_t stack_origin_;
+  bool guards_stack_;
 };
 
 // A sub-walk: another mode and violation list until the scope ends.
@@ -122,6 +157,26 @@ class PathStep {
   PathStep& operator=(const PathStep&) = delete;
 
  private:
+  WalkContext& context_;
+  bool pushed_;
+};
+
+// `PathStep` for a field or attribute name the schema holds, pushed out of
+// line so that the explaining frames that descend into fields stay small.
+class FieldStep {
+ public:
+  FieldStep(WalkContext& context, const ir::Text& name) : context_(context), pushed_(context.recording()) {
+    if (pushed_) push_field(context, name);
+  }
+  ~FieldStep() {
+    if (pushed_) context_.path.pop_back();
+  }
+  FieldStep(const FieldStep&) = delete;
+  FieldStep& operator=(const FieldStep&) = delete;
+
+ private:
+  static void push_field(WalkContext& context, const ir::Text& name);
+
   WalkContext& context_;
   bool pushed_;
 };

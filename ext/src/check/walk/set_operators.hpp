@@ -44,7 +44,7 @@ int literal_set_answer(const WalkContext& context, const ir::Node& node, const V
 bool report_union_branch(WalkContext& context, std::vector<std::vector<errors::Violation>>& branches);
 
 template <typename Value>
-bool check_union(WalkContext& context, const ir::Node& node, const Value& value) {
+[[gnu::noinline]] bool check_union(WalkContext& context, const ir::Node& node, const Value& value) {
   if (!context.recording()) {
     int answer = literal_set_answer(context, node, value);
     if (answer >= 0) return answer == 1;
@@ -72,7 +72,7 @@ bool check_union(WalkContext& context, const ir::Node& node, const Value& value)
 }
 
 template <typename Value>
-bool check_intersection(WalkContext& context, const ir::Node& node, const Value& value) {
+[[gnu::noinline]] bool check_intersection(WalkContext& context, const ir::Node& node, const Value& value) {
   bool all = true;
   for (const ir::Node& member : node.members()) {
     size_t before = context.recording() ? context.violations->size() : 0;
@@ -88,7 +88,7 @@ bool check_intersection(WalkContext& context, const ir::Node& node, const Value&
 }
 
 template <typename Value>
-bool check_complement(WalkContext& context, const ir::Node& node, const Value& value) {
+[[gnu::noinline]] bool check_complement(WalkContext& context, const ir::Node& node, const Value& value) {
   bool inner_matched;
   {
     SubWalk sub(context, WalkMode::Decide, nullptr);

@@ -40,7 +40,7 @@ bool all_are_lists_of_scalars(const Items& items, const ir::Node& inner) {
 }
 
 template <typename Value>
-bool check_sequence(WalkContext& context, const ir::Node& node, const Value& value) {
+[[gnu::noinline]] bool check_sequence(WalkContext& context, const ir::Node& node, const Value& value) {
   auto items = items_of(value, node.is_tuple());
   if (!items) {
     record_kind_violation(context, node, value);

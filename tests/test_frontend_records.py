@@ -91,10 +91,21 @@ def test_records_that_differ(left, right):
     assert Validator(left) != Validator(right)
 
 
+class SeparateKey(str):
+    """A text the dict holds apart from the plain str with the same text."""
+
+    def __hash__(self):
+        return 7
+
+    def __eq__(self, other):
+        return self is other
+
+
 @pytest.mark.parametrize(
     "spec, name",
     [
         ({"a": int, "a?": str}, '"a"'),
+        ({SeparateKey("a"): int, "a": str, "b": int}, '"a"'),
         ({"a?": str, "a": int}, '"a"'),
         ({'q"\\\t\r\n\0': int, 'q"\\\t\r\n\0?': int}, r'"q\"\\\t\r\n\0"'),
         ({"\x7f": int, "\x7f?": int}, r'"\u{7f}"'),

@@ -252,6 +252,14 @@ def test_nodes_without_an_exact_form_are_refused(schema, node, reason):
 
 def test_an_empty_member_makes_an_intersection_empty_before_any_refusal():
     assert t.Validator(Point).json_schema()["not"] == {}
+    # The other member names a definition with no exact form: the export
+    # never refers to it, so neither refuses nor lists it.
+    unexportable = t.recursive(lambda x: int | Annotated[list[x], Predicate(predicate)])
+    for schema in (t.complement(unexportable), {"a": unexportable}):
+        assert t.Validator(t.intersection(schema, Base)).json_schema() == {
+            "$schema": "https://json-schema.org/draft/2020-12/schema",
+            "not": {},
+        }
 
 
 ECMA_PATTERNS = [r"[a-z]+\d*", "ab|cd+", "(?i)stra(ss|\u00df)e", r"\w+\b.?", "a.c", "(?s)a.c", "(?m)^a$\n^b$",

@@ -28,11 +28,27 @@ class ScriptedDescriber : public Describer {
     return found->second;
   }
 
-  Node literal_int(int64_t v) { return add(ConstantDescription{ConstantDescription::Tag::Int, false, v}); }
-  Node literal_bool(bool b) { return add(ConstantDescription{ConstantDescription::Tag::Bool, b}); }
-  Node literal_float(double d) { return add(ConstantDescription{ConstantDescription::Tag::Float, false, 0, d}); }
-  Node literal_str(std::string s) { return add(ConstantDescription{ConstantDescription::Tag::Str, false, 0, 0.0, std::move(s)}); }
-  Node literal_none() { return add(ConstantDescription{ConstantDescription::Tag::None}); }
+  Node literal_int(int64_t v) {
+    ConstantDescription c = tagged(ConstantDescription::Tag::Int);
+    c.integer = v;
+    return add(std::move(c));
+  }
+  Node literal_bool(bool b) {
+    ConstantDescription c = tagged(ConstantDescription::Tag::Bool);
+    c.boolean = b;
+    return add(std::move(c));
+  }
+  Node literal_float(double d) {
+    ConstantDescription c = tagged(ConstantDescription::Tag::Float);
+    c.real = d;
+    return add(std::move(c));
+  }
+  Node literal_str(std::string s) {
+    ConstantDescription c = tagged(ConstantDescription::Tag::Str);
+    c.bytes = std::move(s);
+    return add(std::move(c));
+  }
+  Node literal_none() { return add(tagged(ConstantDescription::Tag::None)); }
   Node literal_unknown() { return add(ConstantDescription{}); }
   // A constant's pool index, for bounds and divisors.
   uint64_t int_constant(int64_t v) { return literal_int(v).index(); }
@@ -54,6 +70,11 @@ class ScriptedDescriber : public Describer {
   }
 
  private:
+  static ConstantDescription tagged(ConstantDescription::Tag tag) {
+    ConstantDescription c;
+    c.tag = tag;
+    return c;
+  }
   Node add(ConstantDescription c) {
     const uint64_t index = next_index_++;
     constants_[index] = std::move(c);

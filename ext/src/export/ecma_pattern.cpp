@@ -131,11 +131,14 @@ class Writer {
     if (max == Expr::kUnbounded) {
       if (min == 0) return "*";
       if (min == 1) return "+";
-      return "{" + std::to_string(min) + ",}";
     }
     if (min == 0 && max == 1) return "?";
-    if (min == max) return "{" + std::to_string(min) + "}";
-    return "{" + std::to_string(min) + "," + std::to_string(max) + "}";
+    // Named, not a temporary: g++ 12 wrongly warns (-Wrestrict) on a literal
+    // plus a temporary string.
+    const std::string least = std::to_string(min);
+    if (max == Expr::kUnbounded) return "{" + least + ",}";
+    if (min == max) return "{" + least + "}";
+    return "{" + least + "," + std::to_string(max) + "}";
   }
 
   bool assertion(Look look, std::string& out) {

@@ -100,6 +100,11 @@ bool Exporter::export_pending_definitions() {
   return true;
 }
 
+void Exporter::unlist_since(size_t count) {
+  for (size_t i = count; i < pending_.size(); ++i) exported_[pending_[i]] = false;
+  pending_.resize(count);
+}
+
 py::Owned Exporter::back_edge(ir::DefinitionIndex index) {
   if (!exported_.at(index)) {
     exported_[index] = true;
@@ -110,12 +115,18 @@ py::Owned Exporter::back_edge(ir::DefinitionIndex index) {
 
 // A member that exports as `false` empties the intersection even when
 // another member has no exact form, so refusals wait for the other members.
+// The definitions the dropped members listed are unlisted again: a body
+// with no exact form must not fail an export that never refers to it.
 py::Owned Exporter::intersection(const Node& intersection) {
   std::vector<py::Owned> members;
   SavedError refused;
+  const size_t listed_before = pending_.size();
   for (const Node& member : intersection.members()) {
     py::Owned schema = node(member);
-    if (schema && is_never(schema.get())) return schema;
+    if (schema && is_never(schema.get())) {
+      unlist_since(listed_before);
+      return schema;
+    }
     if (schema) {
       members.push_back(std::move(schema));
       continue;

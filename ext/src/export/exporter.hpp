@@ -6,11 +6,12 @@
 // `$ref`s to them. A back edge only puts its definition on a work list (once);
 // each listed body is exported after the walk that met it, not inside it. So
 // a recursive schema is walked once and the depth of the walk is the depth of
-// one tree, which sealing bounds, however long a chain of definitions is. Kinds no JSON document can match (bytes,
-// tuples, sets, classes no JSON value is an instance of) export as `false`;
-// a node whose JSON documents JSON Schema cannot state exactly raises
-// ValueError (refusal.hpp). The one inherent difference, numbers with an
-// integral value written with a fraction, is described in value_classes.hpp.
+// one tree, which sealing bounds, however long a chain of definitions is.
+// Kinds no JSON document can match (bytes, tuples, sets, classes no JSON
+// value is an instance of) export as `false`; a node whose JSON documents
+// JSON Schema cannot state exactly raises ValueError (refusal.hpp). The one
+// inherent difference, numbers with an integral value written with a
+// fraction, is described in value_classes.hpp.
 #pragma once
 
 #include <string>
@@ -42,6 +43,7 @@ class Exporter {
  private:
   py::Owned back_edge(ir::DefinitionIndex index);
   bool export_pending_definitions();  // false with an exception set
+  void unlist_since(size_t count);     // drops the definitions listed after the first `count`
   py::Owned intersection(const ir::Node& node);
 
   const ir::Schema& schema_;

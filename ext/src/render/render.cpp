@@ -70,7 +70,10 @@ bool prints_as_container_literal(const Node& node) {
 std::string variable_name(size_t open) {
   static constexpr std::string_view kFirst[] = {"X", "Y", "Z"};
   if (open < std::size(kFirst)) return std::string(kFirst[open]);
-  return "T" + std::to_string(open);
+  // Named, not a temporary: g++ 12 wrongly warns (-Wrestrict) on a literal
+  // plus a temporary string.
+  const std::string number = std::to_string(open);
+  return "T" + number;
 }
 
 std::string_view bound_name(ir::ConstraintKind kind) {
@@ -147,7 +150,8 @@ class Renderer {
     for (const ir::Clause& clause : clauses) {
       entries.push_back(render(clause.key, depth + 1) + ": " + render(clause.value, depth + 1));
     }
-    return "{" + joined(entries, ", ") + "}";
+    const std::string body = joined(entries, ", ");  // named for g++ 12 (see variable_name)
+    return "{" + body + "}";
   }
 
   std::string object(const Node& node, unsigned depth) {

@@ -47,7 +47,7 @@ PyObject* validator_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
 void validator_dealloc(PyObject* self) {
   PyTypeObject* type = Py_TYPE(self);
   PyObject_GC_UnTrack(self);
-  if (as_validator(self)->weak_references) PyObject_ClearWeakRefs(self);
+  if (as_validator(self)->header.weak_references) PyObject_ClearWeakRefs(self);
   delete as_validator(self)->pool_keys.load(std::memory_order_acquire);
   as_validator(self)->precompute.~OnceCell();
   as_validator(self)->schema.~Schema();
@@ -193,7 +193,7 @@ PyMethodDef identity_methods[] = {
 };
 
 PyMemberDef validator_members[] = {
-    {"__weaklistoffset__", Py_T_PYSSIZET, offsetof(ValidatorObject, weak_references), Py_READONLY,
+    {"__weaklistoffset__", Py_T_PYSSIZET, offsetof(ValidatorHeader, weak_references), Py_READONLY,
      nullptr},
     {nullptr, 0, 0, 0, nullptr},
 };
@@ -257,7 +257,7 @@ PyObject* create_validator(ir::Schema schema) {
   new (&as_validator(self)->schema) ir::Schema(std::move(schema));
   new (&as_validator(self)->precompute) py::OnceCell<check::Precompute>();
   new (&as_validator(self)->pool_keys) std::atomic<const ir::PoolKeys*>(nullptr);
-  as_validator(self)->weak_references = nullptr;
+  as_validator(self)->header.weak_references = nullptr;
   return self;
 }
 

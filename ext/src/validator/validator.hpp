@@ -13,10 +13,18 @@
 
 namespace tarnwick::validator {
 
-struct ValidatorObject {
+// What the interpreter reads of a validator: the object header and the list
+// of weak references, whose offset the type publishes. It is standard
+// layout, so `offsetof` is defined on it, and it is the first member of the
+// object, so its offsets are the object's.
+struct ValidatorHeader {
   PyObject_HEAD
-  ir::Schema schema;
   PyObject* weak_references;
+};
+
+struct ValidatorObject {
+  ValidatorHeader header;
+  ir::Schema schema;
   // Filled on the first membership check, then read-only.
   py::OnceCell<check::Precompute> precompute;
   // The keys of the pool's objects, built when the schema is first extended

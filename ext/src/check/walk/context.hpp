@@ -148,7 +148,7 @@ class PathStep {
   template <typename MakeSegment>
   PathStep(WalkContext& context, MakeSegment&& make_segment) : context_(context) {
     pushed_ = context.recording();
-    if (pushed_) context.path.push_back(make_segment());
+    if (pushed_) context.path.emplace_back(make_segment());
   }
   ~PathStep() {
     if (pushed_) context_.path.pop_back();

@@ -1,6 +1,7 @@
 // Reading a dict literal pair by pair in the dict's own order, from a
-// snapshot of its pairs, then the duplicate check that only "?" keys make
-// necessary.
+// snapshot of its pairs, then the check that no name is declared twice: as
+// "a" and "a?", or as two keys the dict holds apart although their texts are
+// equal (a str subclass with its own hash).
 #include "frontend/records/record_literal.hpp"
 
 #include <string>
@@ -24,17 +25,13 @@ namespace {
 struct RecordParts {
   std::vector<ir::Field> fields;
   std::vector<ir::Clause> clauses;
-  bool has_optional_key = false;
 };
 
 bool read_field(PyObject* key, PyObject* value, BuildContext& context, RecordParts& parts) {
   std::optional<std::string_view> text = field_name_text(key);
   if (!text) return false;
   bool optional = !text->empty() && text->back() == '?';
-  if (optional) {
-    text->remove_suffix(1);
-    parts.has_optional_key = true;
-  }
+  if (optional) text->remove_suffix(1);
   // The name is copied before the value runs any code that could drop the key.
   ir::Text name = field_text(key, *text);
   std::optional<ir::Node> node = build_node(value, context);
@@ -113,10 +110,7 @@ std::optional<ir::Node> read_record_literal(PyObject* literal, BuildContext& con
                                      : read_clause(key, value, context, parts);
     if (!read) return std::nullopt;
   }
-  if (parts.has_optional_key) {
-    if (const ir::Field* duplicate = first_duplicate(parts.fields))
-      return refuse_duplicate(duplicate->name_view());
-  }
+  if (const ir::Field* duplicate = first_duplicate(parts.fields)) return refuse_duplicate(duplicate->name_view());
   return ir::make_record(std::move(parts.fields), std::move(parts.clauses));
 }
 

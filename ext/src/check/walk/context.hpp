@@ -71,9 +71,6 @@ class WalkContext {
   RecordMark mark() const noexcept { return {recorded()}; }
   void rewind(RecordMark mark) { violations->erase(violations->begin() + ptrdiff_t(mark.recorded), violations->end()); }
 
-  // Whether this walk keeps to the explaining stack budget (see stack_spent).
-  bool guards_stack() const noexcept { return guards_stack_; }
-
   // Whether an explaining walk has used its native stack budget.
   bool stack_spent() const noexcept {
     if (!guards_stack_) return false;

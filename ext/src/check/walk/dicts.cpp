@@ -141,29 +141,6 @@ class SeenFields {
   return false;
 }
 
-// Whether every key of the dict is an exact str. Runs no user code, so the
-// dict cannot change during the loop (another thread is held off by its lock).
-bool keys_are_exact_str(PyObject* object) {
-  return py::with_object_lock(object, [&] {
-    Py_ssize_t position = 0;
-    PyObject* key = nullptr;
-    while (PyDict_Next(object, &position, &key, nullptr))
-      if (!PyUnicode_CheckExact(key)) return false;
-    return true;
-  });
-}
-
-// Whether to decide a dict by one visit of its entries rather than a lookup
-// per field. A visit of a small dict's entries costs less than a lookup per
-// field; a dict with many more entries than fields is cheaper to look up in.
-// The visit matches keys by text, which is what a lookup finds only for exact
-// str keys (another key's __eq__ may run, or raise, in a lookup). A walk
-// under the explaining stack budget keeps to the lookups, whose frames are
-// smaller, so a value nested to the bound fits the budget.
-bool visit_entries_instead(const Node& dict, PyObject* object) {
-  return size_t(PyDict_GET_SIZE(object)) <= 2 * dict.fields().size() + 2 && keys_are_exact_str(object);
-}
-
 // The counting strategy: 1 member, 0 not a member, -1 a lookup raised (the
 // entry-driven strategy decides instead).
 [[gnu::noinline]] int decide_by_counting(WalkContext& context, const Node& dict, PyObject* object, FieldNames& names,
@@ -373,14 +350,6 @@ int explain_dict(WalkContext& context, const Node& dict, PyObject* object, Field
   return 0;
 }
 
-// Deciding outside the explaining stack budget: by one visit of the entries
-// where that is cheaper, otherwise as decide_dict does.
-[[gnu::noinline]] bool decide_unguarded(WalkContext& context, const Node& dict, PyObject* object, FieldNames& names) {
-  if (!visit_entries_instead(dict, object)) return decide_dict(context, dict, object, names);
-  SubWalk sub(context, WalkMode::Decide, nullptr);
-  return decide_by_entries(context, dict, object, names);
-}
-
 // A dict at the top of an explanation (or on its own) is decided first, so
 // a member costs one deciding pass; only a non-member is explained.
 bool decide_then_explain(WalkContext& context, const Node& dict, PyObject* object, FieldNames& names) {
@@ -401,10 +370,7 @@ bool check_dict(WalkContext& context, const Node& node, const PyValue& value) {
     return false;
   }
   FieldNames names(context, node);
-  if (!context.recording()) {
-    return context.guards_stack() ? decide_dict(context, node, value.object, names)
-                                  : decide_unguarded(context, node, value.object, names);
-  }
+  if (!context.recording()) return decide_dict(context, node, value.object, names);
   if (context.inside_dict_explanation) {
     RecordMark mark = context.mark();
     int member = explain_dict(context, node, value.object, names, Decided::NotYet);

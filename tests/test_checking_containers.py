@@ -201,10 +201,10 @@ def test_dict_strategies_agree():
                 assert failure(v, value).errors
 
 
-def test_a_small_dicts_entries_are_matched_to_fields_in_any_order_and_spelling():
-    # A dict no larger than about twice the fields is decided by one visit of
-    # its entries; its keys may be the schema's own (interned) names or equal
-    # texts made at run time, in field order or not.
+def test_record_keys_are_matched_to_fields_in_any_order_and_spelling():
+    # Keys may be the schema's own (interned) names or equal texts made at
+    # run time, in field order or not: the closed record looks its fields up,
+    # the one with a typed catch-all matches each entry's key to its field.
     spec = {"id": int, "name": str, "email?": str, "tags": list[str], "score": float}
     v = Validator(spec)
     opened = Validator({**spec, str: int})

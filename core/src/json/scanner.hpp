@@ -337,12 +337,18 @@ class Scanner {
   // `mantissa`; `digits` counts every digit read.
   void read_digits(std::uint64_t& mantissa, std::size_t& digits) noexcept {
     constexpr std::size_t kKept = 19;
+    constexpr std::size_t kFirstDigitsByByte = 4;
     static constexpr std::uint64_t kPowersOfTen[] = {1,      10,      100,      1000,     10000,
                                                      100000, 1000000, 10000000, 100000000};
     const unsigned char* p = p_;
     std::uint64_t kept = mantissa;
     std::size_t count = digits;
-    while (kDigitRunsByWord && end_ - p >= 8) {
+    // Most runs are short: their first digits are read a byte at a time, and
+    // only a run that goes on is read eight at a time.
+    for (std::size_t i = 0; i < kFirstDigitsByByte && p != end_ && is_digit(*p); ++i, ++p, ++count) {
+      if (count < kKept) kept = kept * 10 + static_cast<unsigned>(*p - '0');
+    }
+    while (kDigitRunsByWord && end_ - p >= 8 && is_digit(*p)) {
       const DigitRun run = digit_run(p);
       if (count + run.length <= kKept) {
         kept = kept * kPowersOfTen[run.length] + run.value;

@@ -157,13 +157,16 @@ bool fields_hold(WalkContext& context, std::span<const ir::Field> fields, const 
 
 bool decide_record(WalkContext& context, const ir::Node& dict, std::span<const JsonMember> members) {
   const auto fields = dict.fields();
-  const JsonValue* on_stack[kSlotsOnStack] = {};
+  // Only the fields' slots are cleared: most records have far fewer than
+  // the slots on the stack.
+  const JsonValue* on_stack[kSlotsOnStack];
   std::vector<const JsonValue*> on_heap;
   const JsonValue** slots = on_stack;
   if (fields.size() > kSlotsOnStack) {
-    on_heap.assign(fields.size(), nullptr);
+    on_heap.resize(fields.size());
     slots = on_heap.data();
   }
+  for (std::size_t i = 0; i < fields.size(); ++i) slots[i] = nullptr;
   FieldFinder finder(context, dict);
   KeyOrderGuess& guess = key_order_guess;
   const auto field_of = [&](std::string_view key, std::size_t position) {

@@ -53,6 +53,14 @@ void WalkContext::keep_failure(const ir::Node& node, const void* identity, Recor
 
 void WalkContext::end_memo(uint32_t store_size, size_t listed) {
   if (memo_) memo_.reset();
+  if (store_->size() == store_size) return;
+  bool names_new = false;
+  for (size_t i = listed; i < violations->listed.size() && !names_new; ++i)
+    names_new = violations->listed[i] >= store_size;
+  if (!names_new) {
+    store_->truncate(store_size);
+    return;
+  }
   std::vector<uint32_t> moved_to(store_->size() - store_size, UINT32_MAX);
   std::vector<errors::Violation> kept;
   for (size_t i = listed; i < violations->listed.size(); ++i) {

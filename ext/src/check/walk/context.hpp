@@ -97,9 +97,9 @@ class WalkContext {
   int recall(const ir::Node& node, const void* identity);
   // Keeps a failed pair with what its explanation recorded since `before`.
   void keep_failure(const ir::Node& node, const void* identity, RecordMark before);
-  // At the end of the outermost memo scope no pair explained in it can be
-  // met again: the memo is emptied, and of the violations recorded since
-  // `store_size` only those the current list names since `listed` are kept.
+  // Outside every memo scope no pair explained before can be met again: the
+  // memo is emptied, and of the violations recorded since `store_size` only
+  // those the current list names since `listed` are kept.
   void end_memo(uint32_t store_size, size_t listed);
   // A hash of the current path, for the memo's keys; the segments' hashes
   // are computed the first time a position is asked for.
@@ -141,26 +141,32 @@ class WalkContext {
   friend class MemoScope;
 };
 
-// Makes the explanation memo active until the scope ends (set operators
-// explaining a value through two or more members).
+// The explanation of a value through several members of a set operator.
+// With `shared` (two or more members may meet the same pair below the value)
+// the explanation memo is active until the scope ends. A scope with no memo
+// scope around it reclaims, when it ends, the violations recorded in it that
+// no list names any more (those of union branches not reported).
 class MemoScope {
  public:
-  MemoScope(WalkContext& context, bool active) noexcept : context_(context), active_(active) {
-    if (!active) return;
-    if (context.memo_scopes_++ == 0) {
+  MemoScope(WalkContext& context, bool shared) noexcept
+      : context_(context), shared_(shared), outermost_(context.memo_scopes_ == 0) {
+    if (outermost_) {
       store_size_ = context.store_->size();
       listed_ = context.violations->listed.size();
     }
+    if (shared) ++context.memo_scopes_;
   }
   ~MemoScope() {
-    if (active_ && --context_.memo_scopes_ == 0) context_.end_memo(store_size_, listed_);
+    if (shared_) --context_.memo_scopes_;
+    if (outermost_) context_.end_memo(store_size_, listed_);
   }
   MemoScope(const MemoScope&) = delete;
   MemoScope& operator=(const MemoScope&) = delete;
 
  private:
   WalkContext& context_;
-  bool active_;
+  bool shared_;
+  bool outermost_;
   uint32_t store_size_ = 0;
   size_t listed_ = 0;
 };

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "errors/fatal.hpp"
+#include "errors/key_segment.hpp"
 
 namespace tarnwick::check {
 
@@ -106,6 +107,15 @@ uint64_t WalkContext::position() {
     positions_.push_back(mix(parent, segment_hash(path[positions_.size()])));
   }
   return path.empty() ? 0 : positions_[path.size() - 1];
+}
+
+void IndexStep::push_index(WalkContext& context, size_t index) {
+  context.path.push_back(errors::IndexSegment{index});
+}
+
+void KeyStep::push_key(WalkContext& context, PyObject* key) {
+  context.path.push_back(errors::key_segment(key, context.pending_error));
+  context.note_pending();
 }
 
 void FieldStep::push_field(WalkContext& context, const ir::Text& name) {

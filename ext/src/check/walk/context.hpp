@@ -192,29 +192,12 @@ class SubWalk {
   ViolationList* violations_;
 };
 
-// Pushes a path segment while recording, and pops it at the end of the
-// scope. The segment is made by `make_segment()` only when it is pushed, so
-// a deciding walk builds none.
-class PathStep {
- public:
-  template <typename MakeSegment>
-  PathStep(WalkContext& context, MakeSegment&& make_segment) : context_(context) {
-    pushed_ = context.recording();
-    if (pushed_) context.path.push_back(make_segment());
-  }
-  ~PathStep() {
-    if (pushed_) context_.pop_segment();
-  }
-  PathStep(const PathStep&) = delete;
-  PathStep& operator=(const PathStep&) = delete;
+// Path steps: each pushes a path segment while recording and pops it at the
+// end of the scope, so a deciding walk builds no segment. The segments are
+// pushed out of line so that the explaining frames that descend into parts
+// stay small.
 
- private:
-  WalkContext& context_;
-  bool pushed_;
-};
-
-// `PathStep` for a field or attribute name the schema holds, pushed out of
-// line so that the explaining frames that descend into fields stay small.
+// A field or attribute name the schema holds.
 class FieldStep {
  public:
   FieldStep(WalkContext& context, const ir::Text& name) : context_(context), pushed_(context.recording()) {
@@ -228,6 +211,44 @@ class FieldStep {
 
  private:
   static void push_field(WalkContext& context, const ir::Text& name);
+
+  WalkContext& context_;
+  bool pushed_;
+};
+
+// A position in a sequence.
+class IndexStep {
+ public:
+  IndexStep(WalkContext& context, size_t index) : context_(context), pushed_(context.recording()) {
+    if (pushed_) push_index(context, index);
+  }
+  ~IndexStep() {
+    if (pushed_) context_.pop_segment();
+  }
+  IndexStep(const IndexStep&) = delete;
+  IndexStep& operator=(const IndexStep&) = delete;
+
+ private:
+  static void push_index(WalkContext& context, size_t index);
+
+  WalkContext& context_;
+  bool pushed_;
+};
+
+// A dict key met at run time (its segment made by `errors::key_segment`).
+class KeyStep {
+ public:
+  KeyStep(WalkContext& context, PyObject* key) : context_(context), pushed_(context.recording()) {
+    if (pushed_) push_key(context, key);
+  }
+  ~KeyStep() {
+    if (pushed_) context_.pop_segment();
+  }
+  KeyStep(const KeyStep&) = delete;
+  KeyStep& operator=(const KeyStep&) = delete;
+
+ private:
+  static void push_key(WalkContext& context, PyObject* key);
 
   WalkContext& context_;
   bool pushed_;

@@ -93,14 +93,12 @@ void drop_repeated(WalkContext& context, RecordMark start, RecordMark member);
 bool failed_as_a_whole(const WalkContext& context, RecordMark mark);
 
 template <typename Value>
-[[gnu::noinline]] bool check_union(WalkContext& context, const ir::Node& node, const Value& value) {
-  if (!context.recording()) {
-    int answer = literal_set_answer(context, node, value);
-    if (answer >= 0) return answer == 1;
-    for (const ir::Node& member : node.members())
-      if (context.check(member, value)) return true;
-    return false;
-  }
+[[gnu::noinline, gnu::cold]] void record_union_error(WalkContext& context, const ir::Node& node, const Value& value) {
+  context.record(errors::codes::kUnionError, union_alternatives(context, node), value.text(context));
+}
+
+template <typename Value>
+[[gnu::noinline]] bool explain_union(WalkContext& context, const ir::Node& node, const Value& value) {
   std::vector<ViolationList> branches;
   auto members = node.members();
   MemoScope memo_scope(context, members_may_meet_below(context, members, value));
@@ -116,8 +114,17 @@ template <typename Value>
     }
     if (context.abort) return false;
   }
-  if (!report_union_branch(context, branches))
-    context.record(errors::codes::kUnionError, union_alternatives(context, node), value.text(context));
+  if (!report_union_branch(context, branches)) record_union_error(context, node, value);
+  return false;
+}
+
+template <typename Value>
+[[gnu::noinline]] bool check_union(WalkContext& context, const ir::Node& node, const Value& value) {
+  if (context.recording()) return explain_union(context, node, value);
+  int answer = literal_set_answer(context, node, value);
+  if (answer >= 0) return answer == 1;
+  for (const ir::Node& member : node.members())
+    if (context.check(member, value)) return true;
   return false;
 }
 

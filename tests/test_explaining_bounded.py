@@ -4,7 +4,7 @@ never in a native stack overflow), and its work is a constant factor of the
 decision's, counted here as predicate calls, never as time."""
 
 import json
-from typing import Annotated
+from typing import Annotated, Literal
 
 import annotated_types as at
 import pytest
@@ -150,6 +150,27 @@ def test_explanations_shared_by_union_branches_keep_their_errors():
         ("union_error", (0,) * 12, "one of: bytes, int, intersection"),
         ("union_error", (0,) * 12, "one of: str, int, intersection"),
     ]
+
+
+def test_tagged_records_sharing_a_recursive_field_explain_it_once():
+    # Every member of the union explains the field "c" of a record that
+    # failed, so without the memo each level would double the work.
+    counter = Counter()
+    counted = Annotated[int, at.Predicate(counter)]
+    v = t.recursive(
+        lambda s: t.union(
+            {"a": Literal["x"], "n": counted, "c": t.union(s, None)},
+            {"a": Literal["y"], "n": counted, "c": t.union(s, None)},
+        )
+    )
+    depth = 14
+    value = 5
+    for _ in range(depth):
+        value = {"a": "x", "n": 0, "c": value}
+    with pytest.raises(t.ValidationError) as raised:
+        v.validate(value)
+    assert [len(e["path"]) for e in raised.value.errors] == [depth]
+    assert counter.calls <= 4 * depth
 
 
 def too_many(errors):

@@ -3,7 +3,8 @@
 never in a native stack overflow), and its work is a constant factor of the
 decision's, counted here as predicate calls, never as time."""
 
-from typing import Annotated
+import json
+from typing import Annotated, Literal
 
 import annotated_types as at
 import pytest
@@ -86,8 +87,6 @@ def chain_of_records(counter, depth, width):
 
 
 def json_text(value):
-    import json
-
     return json.dumps(value)
 
 
@@ -112,3 +111,115 @@ def test_explaining_nested_records_decides_each_level_once(entry):
     # decides natively first); re-deciding every level below each level
     # explained would call the predicate `depth` times as often.
     assert counter.calls <= 3 * decision
+
+
+def nested_lists(depth, leaf=1):
+    value = leaf
+    for _ in range(depth):
+        value = [value]
+    return value
+
+
+@pytest.mark.parametrize("entry", ["validate", "validate_json"])
+@pytest.mark.parametrize("depth", [12, 16])
+def test_intersection_members_sharing_a_part_explain_it_once(entry, depth):
+    # Both list members reach `s` at every item, so explaining each member's
+    # failure anew doubles the work and the errors at every level.
+    counter = Counter()
+    v = t.recursive(lambda s: t.intersection(Annotated[list, at.Predicate(counter)], list[s], list[s | str]))
+    value = nested_lists(depth)
+    explain = v.validate if entry == "validate" else v.validate_json
+    with pytest.raises(t.ValidationError) as raised:
+        explain(value if entry == "validate" else json_text(value))
+    innermost = (0,) * depth
+    assert sorted((e["code"], e["path"]) for e in raised.value.errors) == [
+        ("list_type", innermost),
+        ("union_error", innermost),
+    ]
+    # Each list of the value is explained once against the refined member.
+    assert counter.calls <= depth
+
+
+def test_explanations_shared_by_union_branches_keep_their_errors():
+    # Each member's union reports its deepest branch, whose part the other
+    # member explained first: both are reported, each once.
+    v = t.recursive(lambda s: t.intersection(list[s | bytes], list[s | str]) | int)
+    with pytest.raises(t.ValidationError) as raised:
+        v.validate(nested_lists(12, leaf=1.5))
+    assert sorted((e["code"], e["path"], e["expected"]) for e in raised.value.errors) == [
+        ("union_error", (0,) * 12, "one of: bytes, int, intersection"),
+        ("union_error", (0,) * 12, "one of: str, int, intersection"),
+    ]
+
+
+def test_tagged_records_sharing_a_recursive_field_explain_it_once():
+    # Every member of the union explains the field "c" of a record that
+    # failed, so without the memo each level would double the work.
+    counter = Counter()
+    counted = Annotated[int, at.Predicate(counter)]
+    v = t.recursive(
+        lambda s: t.union(
+            {"a": Literal["x"], "n": counted, "c": t.union(s, None)},
+            {"a": Literal["y"], "n": counted, "c": t.union(s, None)},
+        )
+    )
+    depth = 14
+    value = 5
+    for _ in range(depth):
+        value = {"a": "x", "n": 0, "c": value}
+    with pytest.raises(t.ValidationError) as raised:
+        v.validate(value)
+    assert [len(e["path"]) for e in raised.value.errors] == [depth]
+    assert counter.calls <= 4 * depth
+
+
+def too_many(errors):
+    return [(e["code"], e["path"], e["expected"], e["value"]) for e in errors if e["code"] == "too_many_errors"]
+
+
+@pytest.mark.parametrize(
+    "spec, value, listed, more",
+    [
+        (list[int], ["x"] * 1500, 1000, 500),
+        (list[int], ["x"] * 1000, 1000, 0),
+        (dict[str, list[int]], {"a": ["x"] * 700, "b": ["y"] * 700}, 1000, 400),
+        # Union branches and set elements keep their own lists, capped alike.
+        (list[int] | dict[str, int], ["x"] * 2500, 1000, 1500),
+        (set[int], {str(i) for i in range(1200)}, 1000, 200),
+    ],
+)
+def test_one_call_lists_at_most_a_thousand_errors(spec, value, listed, more):
+    v = t.Validator(spec)
+    with pytest.raises(t.ValidationError) as raised:
+        v.validate(value)
+    errors = raised.value.errors
+    assert len(errors) == listed + (1 if more else 0)
+    assert too_many(errors) == ([("too_many_errors", (), "at most 1000 errors", f"{more} more")] if more else [])
+    assert len(too_many(errors[:listed])) == 0
+    if more:
+        assert errors[-1]["message"] == f"expected at most 1000 errors, got {more} more [too_many_errors]"
+    with pytest.raises(t.ValidationError) as raised:
+        v.validate(value, fail_fast=True)
+    assert len(raised.value.errors) == 1
+    if not isinstance(value, set):
+        with pytest.raises(t.ValidationError) as raised:
+            v.validate_json(json_text(value))
+        assert [(e["code"], e["path"]) for e in raised.value.errors] == [(e["code"], e["path"]) for e in errors]
+
+
+def test_the_command_line_reports_the_capped_errors(tmp_path, monkeypatch, capsys):
+    from tarnwick import cli
+
+    (tmp_path / "schema_for_cap.py").write_text("Numbers = list[int]\n")
+    (tmp_path / "many.jsonl").write_text(json_text(["x"] * 1200) + "\n" + json_text([1]) + "\n")
+    monkeypatch.chdir(tmp_path)
+    monkeypatch.syspath_prepend(str(tmp_path))
+    assert cli.main(["check", "--no-progress", "schema_for_cap:Numbers", "many.jsonl"]) == 1
+    lines = capsys.readouterr().out.splitlines()
+    assert len(lines) == 1
+    assert lines[0].startswith("many.jsonl:1: at [0]: expected int, got 'x' [int_type]; ")
+    assert lines[0].endswith("; expected at most 1000 errors, got 200 more [too_many_errors]")
+    assert cli.main(["check", "--no-progress", "--format", "json", "schema_for_cap:Numbers", "many.jsonl"]) == 1
+    records = [json.loads(line) for line in capsys.readouterr().out.splitlines()]
+    assert len(records) == 1001
+    assert (records[-1]["code"], records[-1]["line"], records[-1]["value"]) == ("too_many_errors", 1, "200 more")

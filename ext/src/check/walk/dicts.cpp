@@ -262,17 +262,21 @@ class InsideExplanation {
                        std::string(errors::kMissingValue));
 }
 
-// Explains one undeclared entry that no clause admits.
-[[gnu::noinline]] void explain_entry(WalkContext& context, const Node& dict, PyObject* key, PyObject* value) {
+[[gnu::noinline, gnu::cold]] void record_extra_key(WalkContext& context, PyObject* key) {
   errors::PathSegment segment = errors::key_segment(key, context.pending_error);
   context.note_pending();
+  context.record_below(std::move(segment), errors::codes::kExtraForbidden,
+                       std::string(errors::expected::kNoUnexpectedKey), PyValue{key}.text(context));
+}
+
+// Explains one undeclared entry that no clause admits.
+[[gnu::noinline]] void explain_entry(WalkContext& context, const Node& dict, PyObject* key, PyObject* value) {
   auto clauses = dict.clauses();
   if (clauses.empty()) {
-    context.record_below(std::move(segment), errors::codes::kExtraForbidden,
-                         std::string(errors::expected::kNoUnexpectedKey), PyValue{key}.text(context));
+    record_extra_key(context, key);
     return;
   }
-  PathStep step(context, [&] { return std::move(segment); });
+  KeyStep step(context, key);
   size_t recorded = context.recorded();
   context.check(clauses[0].key, PyValue{key});
   if (!(context.mode == WalkMode::FailFast && context.recorded() > recorded))

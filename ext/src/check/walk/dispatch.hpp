@@ -85,6 +85,22 @@ template <typename Value>
   context.record(errors::codes::kRecursionLimit, errors::expected::nesting_limit(kMaxNesting), value.text(context));
 }
 
+// The dispatch of a composite pair while the explanation memo is active: a
+// pair that failed before lists its violations again; a new one is
+// explained and, if it fails, kept.
+template <typename Value>
+[[gnu::noinline]] bool check_memoised(WalkContext& context, const ir::Node& node, const Value& value) {
+  int recalled = context.recall(node, value.identity());
+  if (recalled >= 0) return recalled == 1;
+  RecordMark before = context.mark();
+  ++context.depth;
+  bool member = dispatch(context, node, value);
+  --context.depth;
+  // A member is not kept: walking it again costs what deciding it costs.
+  if (!member && !context.abort) context.keep_failure(node, value.identity(), before);
+  return member;
+}
+
 template <typename Value>
 bool WalkContext::check(const ir::Node& node, const Value& value) {
   if (abort) return false;
@@ -94,6 +110,7 @@ bool WalkContext::check(const ir::Node& node, const Value& value) {
   }
   // A scalar that matches needs no dispatch (the common leaf of a success).
   if (node.kind() <= ir::NodeKind::Bytes && value.has_kind(node.kind())) return true;
+  if (memo_active() && is_composite_kind(node.kind())) return check_memoised(*this, node, value);
   ++depth;
   bool member = dispatch(*this, node, value);
   --depth;

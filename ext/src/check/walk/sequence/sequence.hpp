@@ -40,6 +40,19 @@ bool all_are_lists_of_scalars(const Items& items, const ir::Node& inner) {
 }
 
 template <typename Value>
+[[gnu::noinline, gnu::cold]] void record_sequence_failure(WalkContext& context, const ir::Node& node,
+                                                          const Value& value, bool length) {
+  if (length) {
+    context.record(node.is_tuple() ? errors::codes::kTupleLength : errors::codes::kListLength,
+                   errors::expected::sequence_length(node.is_tuple(), node.prefix().size(), node.tail() != nullptr),
+                   value.text(context));
+  } else {
+    context.record(errors::codes::kMutatedDuringValidation, std::string(errors::expected::kUnchangedValue),
+                   value.text(context));
+  }
+}
+
+template <typename Value>
 [[gnu::noinline]] bool check_sequence(WalkContext& context, const ir::Node& node, const Value& value) {
   auto items = items_of(value, node.is_tuple());
   if (!items) {
@@ -50,10 +63,7 @@ template <typename Value>
   const ir::Node* tail = node.tail();
   size_t length = items->size();
   if (tail ? length < prefix.size() : length != prefix.size()) {
-    if (context.recording())
-      context.record(node.is_tuple() ? errors::codes::kTupleLength : errors::codes::kListLength,
-                     errors::expected::sequence_length(node.is_tuple(), prefix.size(), tail != nullptr),
-                     value.text(context));
+    if (context.recording()) record_sequence_failure(context, node, value, true);
     return false;
   }
   if (!context.recording() && prefix.empty() && tail && is_scalar_kind(tail->kind()) &&
@@ -66,15 +76,13 @@ template <typename Value>
   for (size_t i = 0; i < length; ++i) {
     auto item = items->item(i);
     if (!item) break;  // the list's length changed
-    PathStep step(context, [i] { return errors::IndexSegment{i}; });
+    IndexStep step(context, i);
     if (context.check(i < prefix.size() ? prefix[i] : *tail, item->value())) continue;
     all = false;
     if (context.stops_at_first_failure() || context.abort) return false;
   }
   if (!items->unchanged()) {
-    if (context.recording())
-      context.record(errors::codes::kMutatedDuringValidation, std::string(errors::expected::kUnchangedValue),
-                     value.text(context));
+    if (context.recording()) record_sequence_failure(context, node, value, false);
     return false;
   }
   return all;

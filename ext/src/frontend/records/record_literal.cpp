@@ -55,6 +55,15 @@ bool read_clause(PyObject* key, PyObject* value, BuildContext& context, RecordPa
 
 // The first field whose name an earlier field already declared, if any.
 const ir::Field* first_duplicate(const std::vector<ir::Field>& fields) {
+  // Fields written in name order (the common case) can repeat a name only
+  // next to each other, so a scan of neighbours decides without a set.
+  size_t ordered = 1;
+  for (; ordered < fields.size(); ++ordered) {
+    const int order = fields[ordered - 1].name_view().compare(fields[ordered].name_view());
+    if (order == 0) return &fields[ordered];
+    if (order > 0) break;
+  }
+  if (ordered >= fields.size()) return nullptr;
   std::unordered_set<std::string_view> seen;
   for (const ir::Field& field : fields)
     if (!seen.insert(field.name_view()).second) return &field;

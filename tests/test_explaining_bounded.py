@@ -173,6 +173,36 @@ def test_tagged_records_sharing_a_recursive_field_explain_it_once():
     assert counter.calls <= 4 * depth
 
 
+def test_explaining_a_wide_document_of_tagged_records_walks_it_a_bounded_number_of_times():
+    # Members under a failed record are decided, not explained branch by
+    # branch: explaining them would walk each subtree once per failed
+    # branch of every union above it.
+    counter = Counter()
+    counted = Annotated[int, at.Predicate(counter)]
+    v = t.recursive(
+        lambda s: t.union(*({"a": Literal[tag], "n": counted, "kids": list[s]} for tag in "xyz"))
+    )
+
+    def tree(depth):
+        kids = [tree(depth - 1) for _ in range(4)] if depth else []
+        return {"a": "xyz"[depth % 3], "n": 0, "kids": kids}
+
+    value = tree(6)
+    assert v.is_valid(value)
+    whole_walk = counter.calls
+    leaf = value
+    while leaf["kids"]:
+        leaf = leaf["kids"][-1]
+    leaf["n"] = "bad"
+    counter.calls = 0
+    with pytest.raises(t.ValidationError):
+        v.validate(value)
+    # The decision, the explanation, and one walk of a subtree for each of
+    # the two failed branches of the union above it; explaining members
+    # instead of deciding them costs a walk per failed branch per level.
+    assert counter.calls <= 6 * whole_walk
+
+
 def too_many(errors):
     return [(e["code"], e["path"], e["expected"], e["value"]) for e in errors if e["code"] == "too_many_errors"]
 

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "check/walk/dict_failures.hpp"
 #include "check/walk/explanation_memo.hpp"
 #include "check/walk/mode.hpp"
 #include "check/walk/precompute.hpp"
@@ -43,7 +44,8 @@ class WalkContext {
         store_(store),
         stack_limit_(mode == WalkMode::Decide
                          ? 0
-                         : explaining_stack_limit(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)))) {}
+                         : explaining_stack_limit(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)))),
+        explaining_(mode != WalkMode::Decide) {}
 
   // The dispatcher (dispatch.hpp): whether `value` is a member of `node`.
   // `Value` is one of the value adapters described in walk.hpp.
@@ -89,6 +91,14 @@ class WalkContext {
   Entry enter_definition(const void* identity, ir::DefinitionIndex index) noexcept;
   void leave_definition() noexcept { --active_count_; }
 
+  // The notes on failed dicts (dict_failures.hpp), kept by an explaining
+  // call only; null for a deciding one.
+  DictFailures* dict_failures() {
+    if (!explaining_) return nullptr;
+    if (!dict_failures_) dict_failures_ = std::make_unique<DictFailures>();
+    return dict_failures_.get();
+  }
+
   // The explanation memo, active while a set operator explains one value
   // through several members (`MemoScope`) and the walk records.
   bool memo_active() const noexcept { return memo_scopes_ != 0 && mode != WalkMode::Decide; }
@@ -117,11 +127,11 @@ class WalkContext {
   const std::vector<ir::Node>& definitions;
   const Precompute* precompute;
   uint32_t depth = 0;
+  // Dispatches refused for the native stack rather than the nesting count:
+  // an answer reached past one depends on the route, not only the value.
+  uint64_t stack_refusals = 0;
   py::Owned pending_error;
   bool abort = false;
-  // Set while a dict is being explained: dicts below explain themselves
-  // without deciding first (dicts.cpp).
-  bool inside_dict_explanation = false;
 
  private:
   struct ActiveDefinition {
@@ -134,6 +144,8 @@ class WalkContext {
   uint32_t active_count_ = 0;
   ViolationStore* store_;
   uintptr_t stack_limit_;  // 0 for a deciding walk
+  bool explaining_;
+  std::unique_ptr<DictFailures> dict_failures_;
   uint32_t memo_scopes_ = 0;
   std::unique_ptr<ExplanationMemo> memo_;
   std::vector<uint64_t> positions_;  // hashes of the path's prefixes, as far as asked for

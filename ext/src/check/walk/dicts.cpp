@@ -142,13 +142,15 @@ class SeenFields {
 }
 
 // The counting strategy: 1 member, 0 not a member, -1 a lookup raised (the
-// entry-driven strategy decides instead).
+// entry-driven strategy decides instead). `held` is set to the number of
+// declared fields that held before a failure.
 [[gnu::noinline]] int decide_by_counting(WalkContext& context, const Node& dict, PyObject* object, FieldNames& names,
-                       Clauses shape) {
+                                         Clauses shape, uint32_t& held) {
   Py_ssize_t size = PyDict_GET_SIZE(object);
   auto fields = dict.fields();
   Py_ssize_t found = 0;
   for (size_t i = 0; i < fields.size(); ++i) {
+    held = uint32_t(i);
     py::Owned fresh;
     PyObject* name = names.name(i, fresh);
     if (!name) return context.fold_exception() ? 0 : -1;
@@ -166,6 +168,7 @@ class SeenFields {
     ++found;
     if (!context.check(fields[i].node, PyValue{item.get()})) return 0;
   }
+  held = uint32_t(fields.size());
   if (PyDict_GET_SIZE(object) != size) return 0;
   if (found == size) return 1;
   switch (shape) {
@@ -225,31 +228,24 @@ bool undeclared_admitted(WalkContext& context, const Node& dict, Clauses shape, 
   return required_seen == required;
 }
 
+// Decides the dict; in an explaining call a failure is noted with the
+// number of declared fields that held (none is known after the entry-driven
+// strategy, which visits entries in the dict's order).
 bool decide_dict(WalkContext& context, const Node& dict, PyObject* object, FieldNames& names) {
   SubWalk sub(context, WalkMode::Decide, nullptr);
+  uint64_t refusals = context.stack_refusals;
   Clauses shape = clause_shape(dict);
-  if (names.interned() && shape != Clauses::Other) {
-    int answer = decide_by_counting(context, dict, object, names, shape);
-    if (answer >= 0) return answer == 1;
+  uint32_t held = 0;
+  int answer = -1;
+  if (names.interned() && shape != Clauses::Other) answer = decide_by_counting(context, dict, object, names, shape, held);
+  if (answer < 0) {
+    held = 0;
+    answer = decide_by_entries(context, dict, object, names) ? 1 : 0;
   }
-  return decide_by_entries(context, dict, object, names);
+  if (answer == 0 && !context.abort && context.stack_refusals == refusals)
+    if (DictFailures* failures = context.dict_failures()) failures->note(dict, object, held);
+  return answer == 1;
 }
-
-// Marks the walk as inside a dict's explanation until the scope ends.
-class InsideExplanation {
- public:
-  explicit InsideExplanation(WalkContext& context) noexcept
-      : context_(context), was_inside_(context.inside_dict_explanation) {
-    context.inside_dict_explanation = true;
-  }
-  ~InsideExplanation() { context_.inside_dict_explanation = was_inside_; }
-  InsideExplanation(const InsideExplanation&) = delete;
-  InsideExplanation& operator=(const InsideExplanation&) = delete;
-
- private:
-  WalkContext& context_;
-  bool was_inside_;
-};
 
 [[gnu::noinline, gnu::cold]] void record_mutation(WalkContext& context, PyObject* object) {
   context.record(errors::codes::kMutatedDuringValidation, std::string(errors::expected::kUnchangedValue),
@@ -297,25 +293,16 @@ class InsideExplanation {
   return all && visited;
 }
 
-// Whether the explanation decides membership itself or explains a dict
-// already decided not to be a member.
-enum class Decided : uint8_t { NotYet, NotMember };
-
-// The answer of an explanation that stopped because a lookup raised before
-// membership was decided: the caller decides first, then explains.
-constexpr int kLookupRaised = -1;
-
-// The explanation: declared fields in field order, then the undeclared
-// entries. Answers 1 for a member (only when not decided yet: nothing was
-// recorded), 0 for a non-member, explained; a non-member with nothing else
-// to show changed under the check ("mutated_during_validation").
-int explain_dict(WalkContext& context, const Node& dict, PyObject* object, FieldNames& names, Decided decided) {
-  InsideExplanation inside(context);
+// The explanation of a non-member: declared fields in field order, then the
+// undeclared entries. The first `held` fields held when the dict was
+// decided, so they are only looked up, for the count of fields present. A
+// non-member with nothing to show changed under the check
+// ("mutated_during_validation").
+void explain_dict(WalkContext& context, const Node& dict, PyObject* object, FieldNames& names, uint32_t held) {
   size_t before = context.recorded();
   auto fields = dict.fields();
   Py_ssize_t size = PyDict_GET_SIZE(object);
   Py_ssize_t found = 0;
-  bool failed = false;
   for (size_t i = 0; i < fields.size(); ++i) {
     const ir::Field& field = fields[i];
     int present;
@@ -326,14 +313,12 @@ int explain_dict(WalkContext& context, const Node& dict, PyObject* object, Field
       present = name ? dict_lookup(object, name, item) : -1;
     }
     if (present < 0) {
-      if (context.fold_exception()) return 0;
-      // A stored key's __eq__ raised. The decision reads key texts instead
-      // of looking names up, so a dict not decided yet is decided first.
-      if (decided == Decided::NotYet) return kLookupRaised;
-      present = 0;  // the field counts as absent
+      if (context.fold_exception()) return;
+      present = 0;  // a key whose __eq__ raised: the field counts as absent
     }
     if (present) {
       ++found;
+      if (i < held) continue;
       FieldStep step(context, field.name);
       if (context.check(field.node, PyValue{item.get()})) continue;
     } else if (field.required) {
@@ -341,47 +326,48 @@ int explain_dict(WalkContext& context, const Node& dict, PyObject* object, Field
     } else {
       continue;
     }
-    failed = true;
-    if (context.mode == WalkMode::FailFast || context.abort) return 0;
+    if (context.mode == WalkMode::FailFast || context.abort) return;
   }
   if (found != PyDict_GET_SIZE(object) || PyDict_GET_SIZE(object) != size) {
-    if (!explain_undeclared(context, dict, object, names)) failed = true;
-    if (context.abort) return 0;
+    explain_undeclared(context, dict, object, names);
+    if (context.abort) return;
   }
-  if (PyDict_GET_SIZE(object) != size) failed = true;
-  if (!failed && decided == Decided::NotYet) return 1;
   if (context.recorded() == before && !context.abort) record_mutation(context, object);
-  return 0;
 }
 
-// A dict at the top of an explanation (or on its own) is decided first, so
-// a member costs one deciding pass; only a non-member is explained.
-bool decide_then_explain(WalkContext& context, const Node& dict, PyObject* object, FieldNames& names) {
-  if (decide_dict(context, dict, object, names)) return true;
-  if (!context.abort) explain_dict(context, dict, object, names, Decided::NotMember);
+// Deciding with names made here, so that a deciding dispatch keeps no frame
+// of check_dict's.
+[[gnu::noinline]] bool decide_fresh(WalkContext& context, const Node& dict, PyObject* object) {
+  FieldNames names(context, dict);
+  return decide_dict(context, dict, object, names);
+}
+
+[[gnu::noinline]] bool decide_then_explain(WalkContext& context, const Node& dict, PyObject* object) {
+  FieldNames names(context, dict);
+  DictFailures* failures = context.dict_failures();
+  const uint32_t* held = failures->find(dict, object);
+  if (!held) {
+    if (decide_dict(context, dict, object, names)) return true;
+    if (context.abort) return false;
+    held = failures->find(dict, object);
+  }
+  explain_dict(context, dict, object, names, held ? *held : 0);
   return false;
 }
 
 }  // namespace
 
-// Inside the explanation of an enclosing dict, a dict explains itself at once
-// and the explanation decides membership as it goes: deciding it first would
-// walk its subtree once more for every enclosing level, so explaining records
-// nested that way would cost depth times size.
+// A dict is decided before it is explained, and only a non-member is
+// explained. A dict below one being explained was decided on the way down
+// when the enclosing one was; its note (dict_failures.hpp) stands in for a
+// second decision.
 bool check_dict(WalkContext& context, const Node& node, const PyValue& value) {
   if (!PyDict_Check(value.object)) {
     record_kind_violation(context, node, value);
     return false;
   }
-  FieldNames names(context, node);
-  if (!context.recording()) return decide_dict(context, node, value.object, names);
-  if (context.inside_dict_explanation) {
-    RecordMark mark = context.mark();
-    int member = explain_dict(context, node, value.object, names, Decided::NotYet);
-    if (member != kLookupRaised) return member == 1;
-    context.rewind(mark);
-  }
-  return decide_then_explain(context, node, value.object, names);
+  if (!context.recording()) return decide_fresh(context, node, value.object);
+  return decide_then_explain(context, node, value.object);
 }
 
 }  // namespace tarnwick::check

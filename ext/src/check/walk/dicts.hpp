@@ -7,11 +7,12 @@
 // the dict's size), when the dict has no clause or only the open clause;
 // otherwise entry-driven (visit each entry once, marking the required fields
 // met). An explaining walk decides a dict first and explains only a
-// non-member, field by field and then entry by entry; a dict met inside that
-// explanation is explained at once, the explanation deciding membership as
-// it goes, so that no subtree is decided again for every level above it. A
-// dict that changes size under the check fails, and if it changed so that
-// the explanation finds nothing wrong, "mutated_during_validation" is
+// non-member, field by field and then entry by entry, starting at the first
+// field its decision saw fail: the decision of an enclosing dict decided the
+// dicts below it already, and noted how far each failed one got
+// (dict_failures.hpp), so no dict is decided again for every level above
+// it. A dict that changes size under the check fails, and if it changed so
+// that the explanation finds nothing wrong, "mutated_during_validation" is
 // reported.
 #pragma once
 

@@ -81,8 +81,10 @@ bool dispatch(WalkContext& context, const ir::Node& node, const Value& value) {
 }
 
 template <typename Value>
-[[gnu::noinline, gnu::cold]] void record_nesting_limit(WalkContext& context, const Value& value) {
-  context.record(errors::codes::kRecursionLimit, errors::expected::nesting_limit(kMaxNesting), value.text(context));
+[[gnu::noinline, gnu::cold]] void refuse_dispatch(WalkContext& context, const Value& value) {
+  if (context.stack_spent()) ++context.stack_refusals;
+  if (context.recording())
+    context.record(errors::codes::kRecursionLimit, errors::expected::nesting_limit(kMaxNesting), value.text(context));
 }
 
 // The dispatch of a composite pair while the explanation memo is active: a
@@ -105,7 +107,7 @@ template <typename Value>
 bool WalkContext::check(const ir::Node& node, const Value& value) {
   if (abort) return false;
   if (depth + 1 > kMaxNesting || stack_spent()) {
-    if (recording()) record_nesting_limit(*this, value);
+    refuse_dispatch(*this, value);
     return false;
   }
   // A scalar that matches needs no dispatch (the common leaf of a success).

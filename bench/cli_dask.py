@@ -15,11 +15,10 @@ import contextlib
 import os
 import subprocess
 import sys
-import tempfile
 import time
 from pathlib import Path
 
-from cli_jobs import SCHEMA_MODULE, children_cpu_seconds, write_records
+from cli_jobs import children_cpu_seconds, records_file
 
 SETTINGS = {"--jobs 1": ["--jobs", "1"], "--jobs 2": ["--jobs", "2"], "--dask local:2": ["--dask", "local:2"]}
 RUNNING = "--dask ADDRESS"  # a cluster of two workers started beforehand: Dask's cost less its start-up
@@ -57,13 +56,7 @@ def running_cluster(directory: Path):
 
 def main() -> None:
     size_mb = int(sys.argv[1]) if len(sys.argv) > 1 else 100
-    with tempfile.TemporaryDirectory(prefix="tarnwick-dask-bench-") as temporary:
-        directory = Path(temporary)
-        (directory / "bench_cli_schema.py").write_text(SCHEMA_MODULE)
-        lines = write_records(directory / "users.jsonl", size_mb << 20)
-        size = os.path.getsize(directory / "users.jsonl")
-        print(f"file: {size / 2**20:.0f} MiB, {lines} lines; cores: {os.cpu_count()}, "
-              f"load average: {os.getloadavg()[0]:.1f}")
+    with records_file(size_mb) as (directory, size):
         walls = {}
         reports = set()
         for label, options in SETTINGS.items():

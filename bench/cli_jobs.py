@@ -12,6 +12,7 @@ because the command streams.
     .venv-3.13/bin/python bench/cli_jobs.py [SIZE_MB]   # default 150
 """
 
+import contextlib
 import os
 import resource
 import subprocess
@@ -19,6 +20,7 @@ import sys
 import tempfile
 import time
 from pathlib import Path
+from typing import Iterator
 
 SCHEMA_MODULE = '''
 import re
@@ -76,8 +78,10 @@ def timed_check(directory: Path, jobs: int) -> tuple[float, float, int]:
     return elapsed, cpu, result.stdout.count(b"\n")
 
 
-def main() -> None:
-    size_mb = int(sys.argv[1]) if len(sys.argv) > 1 else 150
+@contextlib.contextmanager
+def records_file(size_mb: int) -> Iterator[tuple[Path, int]]:
+    """A temporary folder holding the schema module and users.jsonl of about
+    size_mb MiB, and the file's size; prints what it made."""
     with tempfile.TemporaryDirectory(prefix="tarnwick-cli-bench-") as temporary:
         directory = Path(temporary)
         (directory / "bench_cli_schema.py").write_text(SCHEMA_MODULE)
@@ -85,6 +89,12 @@ def main() -> None:
         size = os.path.getsize(directory / "users.jsonl")
         print(f"file: {size / 2**20:.0f} MiB, {lines} lines; cores: {os.cpu_count()}, "
               f"load average: {os.getloadavg()[0]:.1f}")
+        yield directory, size
+
+
+def main() -> None:
+    size_mb = int(sys.argv[1]) if len(sys.argv) > 1 else 150
+    with records_file(size_mb) as (directory, size):
         results = {}
         for jobs in (1, 2):
             elapsed, cpu, reported = timed_check(directory, jobs)

@@ -1,13 +1,18 @@
 """Runs every workload of bench/workloads/ and prints, for each, tarnwick's
 median time and each peer's with the ratio peer / tarnwick, all from this one
-run. `python bench/measure.py [name-filter]`.
+run. `python bench/measure.py [--json FILE] [name-filter]`; with --json the
+figures are also written to FILE (one record a workload) for bench/plot.py.
 
 Each callable is calibrated to about 20 ms per repeat and timed over a few
 repeats, interleaved with the other callables of its workload; the median
 repeat is reported per call (and per item when a call handles several)."""
 
+import argparse
 import importlib.util
+import json
+import os
 import pathlib
+import platform
 import statistics
 import sys
 import time
@@ -70,6 +75,7 @@ def shown(seconds):
 
 
 def report(workload):
+    """Prints the workload's figures and returns them: seconds per call by name."""
     names = ["tarnwick", *workload.peers]
     medians = median_seconds([workload.tarnwick, *workload.peers.values()])
     width = max(len(name) for name in names) + 2
@@ -78,19 +84,35 @@ def report(workload):
         per = f"  ({shown(seconds / workload.per).strip()} per item)" if workload.per > 1 else ""
         ratio = f"   {seconds / ours:6.2f}x tarnwick's time" if name != "tarnwick" else ""
         print(f"  {name:<{width}}{shown(seconds)}{per}{ratio}")
+    return dict(zip(names, medians))
+
+
+def machine():
+    load = " ".join(f"{figure:.2f}" for figure in os.getloadavg())
+    return {"when": time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime()), "python": platform.python_version(),
+            "processor": platform.processor() or platform.machine(), "cores": os.cpu_count(),
+            "load average": load}
 
 
 def main():
-    name_filter = sys.argv[1] if len(sys.argv) > 1 else ""
+    parser = argparse.ArgumentParser(description="Run the benchmark workloads.")
+    parser.add_argument("--json", type=pathlib.Path, help="also write the figures to this file")
+    parser.add_argument("name_filter", nargs="?", default="")
+    arguments = parser.parse_args()
     failed = False
-    for name, module in load_modules(name_filter):
+    records = []
+    for name, module in load_modules(arguments.name_filter):
         for workload in module.WORKLOADS:
             print(f"{name}: {workload.title}")
             try:
-                report(workload)
+                seconds = report(workload)
             except Exception:
                 failed = True
                 traceback.print_exc()
+                continue
+            records.append({"family": name, "title": workload.title, "per": workload.per, "seconds": seconds})
+    if arguments.json:
+        arguments.json.write_text(json.dumps({"machine": machine(), "workloads": records}, indent=1))
     return 1 if failed else 0
 
 

@@ -3,6 +3,7 @@ and recursive schemas — their violations and paths, the storage they read,
 and how a value changing under the check is reported."""
 
 import dataclasses
+import json
 import pickle
 from typing import Annotated
 
@@ -200,6 +201,53 @@ def test_dict_strategies_agree():
                 assert failure(v, value).errors
 
 
+def test_record_keys_are_matched_to_fields_in_any_order_and_spelling():
+    # Keys may be the schema's own (interned) names or equal texts made at
+    # run time, in field order or not: the closed record looks its fields up,
+    # the one with a typed catch-all matches each entry's key to its field.
+    spec = {"id": int, "name": str, "email?": str, "tags": list[str], "score": float}
+    v = Validator(spec)
+    opened = Validator({**spec, str: int})
+    made = "".join(["na", "me"])  # equal to "name", not the interned object
+    member = {"id": 1, "name": "x", "email": "e", "tags": ["a"], "score": 1.5}
+    cases = [
+        (member, True, True),
+        (dict(reversed(member.items())), True, True),
+        ({"score": 1.5, "tags": [], made: "x", "id": 1}, True, True),
+        ({"id": 1, made: "x", "tags": [], "score": 1.5, "extra": 2}, False, True),
+        ({"id": 1, made: "x", "tags": [], "score": 1.5, "extra": "2"}, False, False),
+        ({"id": 1, "tags": [], "score": 1.5, "email": "e"}, False, False),  # name missing
+        ({"id": 1, made: 2, "tags": [], "score": 1.5}, False, False),
+        ({"id": 1, "name": "x", "tags": ["a", 2], "score": 1.5}, False, False),
+        ({"id": 1, "name": "x", "tags": [], "score": 1}, False, False),
+    ]
+    for value, closed_member, open_member in cases:
+        assert v.is_valid(value) is closed_member, value
+        assert opened.is_valid(value) is open_member, value
+        if closed_member:
+            v.validate(value)
+        else:
+            assert failure(v, value).errors
+
+
+@pytest.mark.parametrize("value, member", [
+    ([[1.5, 2.5], [3.5, -0.0], []], True),
+    ([[1.5, 2.5], [3.5, 4]], False),  # an int among the floats
+    ([[1.5, 2.5], (3.5, 4.5)], False),  # a tuple is not a list
+    ([[1.5], "xy"], False),
+    ([], True),
+])
+def test_lists_of_scalar_lists_are_decided_item_by_item(value, member):
+    v = Validator(list[list[float]])
+    assert v.is_valid(value) is member
+    if all(isinstance(item, list) or isinstance(item, str) for item in value):
+        assert v.is_valid_json(json.dumps(value)) is member
+    if member:
+        v.validate(value)
+    else:
+        assert failure(v, value).errors
+
+
 def test_a_list_changing_under_the_check_is_reported():
     target = [1, 2, 3]
     grows = Validator(list[Annotated[int, at.Predicate(lambda item: target.append(0) or True)]])
@@ -215,6 +263,35 @@ def test_a_dict_changing_between_the_passes_is_reported():
     v = Validator({"a": Annotated[int, at.Predicate(lambda item: value.pop("tmp", None) is None or True)]})
     err = failure(v, value)
     assert (err.code, err.path) == ("mutated_during_validation", ())
+
+
+class MovesKeyToTheEnd:
+    """A predicate that, on its first call, pops key "a" from the dict and
+    sets it again, so the key now stands after every other entry."""
+
+    def __init__(self):
+        self.target = None
+
+    def __call__(self, item):
+        if self.target is not None:
+            target, self.target = self.target, None
+            target["a"] = target.pop("a")
+        return True
+
+
+@pytest.mark.parametrize(
+    "clauses",
+    [{str: int}, {t.anything: int}, {}, {str: t.anything}],
+    ids=["str keys", "any keys", "closed", "open"],
+)
+def test_a_required_field_moved_under_the_check_counts_once(clauses):
+    moves = MovesKeyToTheEnd()
+    v = Validator({"a": Annotated[int, at.Predicate(moves)], "b": int, **clauses})
+    value = {"a": 1}
+    moves.target = value
+    assert not v.is_valid(value)
+    moves.target = value
+    assert reported(v, value) == [("missing_key", ("b",), 'required key "b"', "missing")]
 
 
 def test_a_set_changing_under_the_check_is_reported():

@@ -1,5 +1,7 @@
 """Running out of memory inside the native layer fails the call with
-MemoryError; the process goes on and the next call works."""
+MemoryError; the process goes on and the next call works. Explaining a value
+with millions of failures lists the first thousand and counts the rest, so
+it stays within the same small allowance."""
 
 import subprocess
 import sys
@@ -22,13 +24,15 @@ def used_address_space():
 
 text = "[" + ",".join(["1"] * 4_000_000) + "]"
 bad = list(range(2_000_000))
+long_key = {"k" * (64 * 1024 * 1024): "v"}
 cap = used_address_space() + 48 * 1024 * 1024
 _, hard = resource.getrlimit(resource.RLIMIT_AS)
 resource.setrlimit(resource.RLIMIT_AS, (cap, hard))
 call = {
     "is_valid_json": lambda: t.Validator(list[int]).is_valid_json(text),
     "load": lambda: t.Validator(list[int]).load(text),
-    "validate": lambda: t.Validator(list[str]).validate(bad),
+    "validate": lambda: t.Validator(dict[str, int]).validate(long_key),
+    "validate with millions of failures": lambda: t.Validator(list[str]).validate(bad),
 }[sys.argv[1]]
 try:
     call()
@@ -45,8 +49,16 @@ print(outcome)
 
 
 @pytest.mark.skipif(SANITIZED, reason="the sanitizer reserves the address space")
-@pytest.mark.parametrize("entry", ["is_valid_json", "load", "validate"])
-def test_exhaustion_is_a_memory_error(entry):
+@pytest.mark.parametrize(
+    "entry, outcome",
+    [
+        ("is_valid_json", "MemoryError"),
+        ("load", "MemoryError"),
+        ("validate", "MemoryError"),
+        ("validate with millions of failures", "ValidationError"),
+    ],
+)
+def test_exhaustion_is_a_memory_error(entry, outcome):
     done = subprocess.run([sys.executable, "-c", CHILD, entry], capture_output=True, text=True, timeout=120)
     assert done.returncode == 0, done.stderr[-2000:]
-    assert done.stdout.strip() == "MemoryError"
+    assert done.stdout.strip() == outcome

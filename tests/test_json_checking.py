@@ -14,7 +14,7 @@ import typing
 from typing import Annotated, Any, Literal, NotRequired, TypedDict
 
 import pytest
-from annotated_types import Gt, MinLen, Predicate
+from annotated_types import Ge, Gt, Le, MinLen, MultipleOf, Predicate
 from hypothesis import given, settings
 from hypothesis import strategies as st
 
@@ -121,6 +121,13 @@ MEMBERSHIP = [
     (dict[str, int], json.dumps({str(i): i for i in range(12)})[:-1] + ', "3": "x", "3": 7}', True),
     (dict[str, int], json.dumps({str(i): i for i in range(12)})[:-1] + ', "3": 7, "3": "x"}', False),
     ({"a": int, Literal["x", "y"]: int}, '{"a": 1' + ', "x": "s"' * 5 + ', "y": 1' * 5 + ', "x": 2}', True),
+    # many fields with a typed catch-all: each declared name and each other key on its last pair
+    ({**{f"f{i}": int for i in range(40)}, str: str},
+     json.dumps({f"f{i}": i for i in range(40)})[:-1] + ', "f3": "x", "z": 1, "f3": 3, "z": "s"}', True),
+    ({**{f"f{i}": int for i in range(40)}, str: str},
+     json.dumps({f"f{i}": i for i in range(40)})[:-1] + ', "z": "s", "f39": "x"}', False),
+    ({**{f"f{i}": int for i in range(40)}, str: str},
+     json.dumps({f"f{i}": i for i in range(39)})[:-1] + ', "z": "s"}', False),
     # leaves that need a Python object
     (Literal["a", 1], '"a"', True),
     (Literal["a", 1], "1", True),
@@ -157,6 +164,50 @@ def test_the_two_routes_and_the_object_walk_agree(spec, document, member):
     else:
         with pytest.raises(ValidationError):
             v.validate_json(document)
+
+
+# ---- number tokens: decided by their syntax, converted only when a check needs the value ----
+
+INT64_EDGES = ["9223372036854775807", "9223372036854775808", "-9223372036854775808", "-9223372036854775809",
+               "-9223372036854775807", "18446744073709551616", "99999999999999999999"]
+NUMBER_TOKENS = [
+    "0", "-0", "1", "-1", "0.0", "-0.0", "1.0", "1e2", "1E2", "1e-2", "-1.5E+3", "100", "1E40",
+    "123456789012345678901234567890", "-123456789012345678901234567890", "1e-400", "-1e-400",
+    "1.7976931348623157e308", "179769313486231570000" + "0" * 288 + ".0", "4.9406564584124654e-324",
+    "0.1000000000000000055511151231257827021181583404541015625", "123456789012345678901234567890.5",
+    *INT64_EDGES,
+    # digit runs of every length around the eight-digit reads and the 19 kept digits
+    *(digits for n in range(1, 26) for digits in ("9" * n, "1" + "0" * (n - 1), "-" + "12345678901234567890123456"[:n])),
+    *(f"0.{'3' * n}" for n in range(1, 26)), *(f"{'7' * n}.{'1' * n}e-{n}" for n in range(1, 26)),
+]
+NUMBER_VALIDATORS = [
+    Any, int, float, bool, int | float, Literal[0], Literal[0.0], Literal[100.0], Literal[-9223372036854775808],
+    Annotated[float, Ge(0)], Annotated[int, Ge(-(2**63)), Le(2**63 - 1)], Annotated[float, MultipleOf(0.5)],
+    Annotated[int, MultipleOf(3)], list[float], list[int], list[object],
+]
+
+
+@pytest.mark.parametrize("token", NUMBER_TOKENS)
+def test_number_tokens_are_read_as_json_loads_reads_them(token):
+    # alone (the token ends the input) and among others (more text follows it)
+    for document in (token, f"[{token}, {token}, 1.5, 2]", f'{{"n": {token}, "m": [{token}]}}'):
+        expected = json.loads(document)
+        loaded = Validator(Any).load(document)
+        assert repr(loaded) == repr(expected), document
+        for spec in NUMBER_VALIDATORS:
+            v = Validator(spec)
+            member = v.is_valid(expected)
+            assert v.is_valid_json(document) is member, (spec, document)
+            assert returns(v.validate_json, document) is member, (spec, document)
+
+
+@pytest.mark.parametrize("token", ["1E400", "-1e400", "1.7976931348623159e308", "1" + "0" * 309 + ".0", "1e99999999999"])
+def test_numbers_beyond_the_largest_float_make_the_document_invalid(token):
+    for document in (token, f"[1.5, {token}, 2.5]"):
+        for spec in (Any, float, list[float], object):
+            assert Validator(spec).is_valid_json(document) is False
+        failure = json_failure(Validator(Any), document)
+        assert failure.code == "json_invalid" and failure.value.startswith("number out of range")
 
 
 @dataclasses.dataclass

@@ -210,7 +210,7 @@ def test_only_texts_with_utf8_can_match():
     assert not v.is_valid("a\ud800")
 
 
-# The differences the README documents, checked against re itself so that the
+# The differences the patterns guide documents, checked against re itself so that the
 # table stays true.
 @pytest.mark.parametrize(
     "pattern, text, ours",

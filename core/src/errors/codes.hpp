@@ -42,6 +42,8 @@ inline constexpr const char* kMutatedDuringValidation = "mutated_during_validati
 inline constexpr const char* kUnresolvedRecursion = "unresolved_recursion";
 inline constexpr const char* kJsonInvalid = "json_invalid";
 inline constexpr const char* kValidationError = "validation_error";
+// The last violation of a call that found more than it lists: how many more.
+inline constexpr const char* kTooManyErrors = "too_many_errors";
 
 // Codes of the per-kind table that no violation carries: an Anything node
 // never fails, and Intersection, Object and BackEdge nodes report the

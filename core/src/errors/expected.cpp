@@ -76,6 +76,8 @@ std::string nesting_limit(uint64_t levels) {
   return "at most " + std::to_string(levels) + " levels of nesting";
 }
 
+std::string violation_cap(uint64_t listed) { return "at most " + std::to_string(listed) + " errors"; }
+
 std::string recursion_limit(uint64_t levels) {
   return "at most " + std::to_string(levels) + " levels of recursion";
 }

@@ -55,6 +55,8 @@ std::string pattern(std::string_view pattern_text, IsPrintable is_printable);
 // "at most 512 levels of nesting" / "at most 128 levels of recursion"
 std::string nesting_limit(uint64_t levels);
 std::string recursion_limit(uint64_t levels);
+// The expected text of "too_many_errors": "at most {} errors".
+std::string violation_cap(uint64_t listed);
 
 // The expected text of "union_error": the descriptions of a union's
 // alternatives, in order, at most kMaxShown of them.

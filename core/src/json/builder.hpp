@@ -9,8 +9,10 @@
 //   big_int_value(digits)                       an integer token that does not fit
 //                                               in int64: its exact text,
 //                                               "-" included ("-9223372036854775809")
-//   float_value(d)                              a token with a fraction or exponent,
-//                                               correctly rounded (= Python's float(text))
+//   float_value(token)                          a token with a fraction or exponent,
+//                                               known finite; token.value() is the
+//                                               correctly rounded double (= Python's
+//                                               float(text)), token.text the token
 //   string_value(text, info)                    a string value, decoded UTF-8
 //   begin_array(), end_array(count)             `count` items were reported in between
 //   begin_object(), key(text, info),            each pair is key() then its value;
@@ -39,6 +41,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "json/number.hpp"
+
 namespace tarnwick::json {
 
 struct StringInfo {
@@ -48,7 +52,7 @@ struct StringInfo {
 
 template <class B>
 concept Builder = requires(B& builder, std::string_view text, StringInfo info,
-                           std::int64_t integer, double real, std::size_t count) {
+                           std::int64_t integer, const FloatToken& real, std::size_t count) {
   { builder.null_value() } -> std::same_as<bool>;
   { builder.bool_value(true) } -> std::same_as<bool>;
   { builder.int_value(integer) } -> std::same_as<bool>;

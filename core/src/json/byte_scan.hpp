@@ -1,11 +1,14 @@
-// The scanner's two inner loops, sixteen bytes at a time with SSE2 on x86-64
+// The scanner's inner loops, sixteen bytes at a time with SSE2 on x86-64
 // and a byte at a time elsewhere: skipping whitespace between tokens, and
 // finding the next byte of a string body that needs attention (a quote, a
-// backslash, a control character or a non-ASCII byte). Loads never reach past
-// `end`.
+// backslash, a control character or a non-ASCII byte); and reading the
+// digits of a number eight at a time. Loads never reach past `end`.
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -76,6 +79,38 @@ inline const unsigned char* find_string_special(const unsigned char* p, const un
 #endif
   while (p != end && !is_string_special(*p)) ++p;
   return p;
+}
+
+// The run of decimal digits that starts a block of eight bytes: how many
+// there are (0 to 8) and the number they spell.
+struct DigitRun {
+  unsigned length = 0;
+  std::uint32_t value = 0;
+};
+
+// Whether digit runs can be read eight bytes at a time here.
+inline constexpr bool kDigitRunsByWord = std::endian::native == std::endian::little;
+
+// The digit run at `p`, from one eight-byte load: eight bytes must remain.
+inline DigitRun digit_run(const unsigned char* p) noexcept {
+  DigitRun run;
+  std::uint64_t chunk;
+  std::memcpy(&chunk, p, 8);
+  // A byte is a digit (0x30-0x39) exactly when its high nibble is 3 and
+  // adding 6 keeps it 3. A carry out of a non-digit byte can only spoil the
+  // bytes after it, which the run does not reach.
+  constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0;
+  constexpr std::uint64_t kZeros = 0x3030303030303030;
+  const std::uint64_t other = ((chunk & kHigh) | (((chunk + 0x0606060606060606) & kHigh) >> 4)) ^ 0x3333333333333333;
+  run.length = other == 0 ? 8 : static_cast<unsigned>(std::countr_zero(other)) / 8;
+  if (run.length == 0) return run;
+  // Keep the run in the high bytes with '0's below it, then combine pairs,
+  // quads and all eight, one multiply each.
+  if (run.length < 8) chunk = (chunk << (8 * (8 - run.length))) | (kZeros >> (8 * run.length));
+  chunk = (chunk & 0x0F0F0F0F0F0F0F0F) * 2561 >> 8;
+  chunk = (chunk & 0x00FF00FF00FF00FF) * 6553601 >> 16;
+  run.value = static_cast<std::uint32_t>((chunk & 0x0000FFFF0000FFFF) * 42949672960001 >> 32);
+  return run;
 }
 
 }  // namespace tarnwick::json::detail

@@ -15,7 +15,7 @@ struct DiscardBuilder {
   bool bool_value(bool) noexcept { return true; }
   bool int_value(std::int64_t) noexcept { return true; }
   bool big_int_value(std::string_view) noexcept { return true; }
-  bool float_value(double) noexcept { return true; }
+  bool float_value(const FloatToken&) noexcept { return true; }
   bool string_value(std::string_view, StringInfo) noexcept { return true; }
   bool key(std::string_view, StringInfo) noexcept { return true; }
   bool begin_array() noexcept { return true; }

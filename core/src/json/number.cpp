@@ -61,4 +61,39 @@ std::optional<double> decimal_to_double(std::string_view token) noexcept {
   return std::nullopt;
 }
 
+double finite_token_value(std::string_view token) noexcept {
+  DecimalParts parts;
+  std::size_t i = 0;
+  if (token[0] == '-') {
+    parts.negative = true;
+    i = 1;
+  }
+  std::size_t digits = 0;
+  bool fraction = false;
+  for (; i < token.size(); ++i) {
+    const char c = token[i];
+    if (is_digit(c)) {
+      if (digits < 19) parts.mantissa = parts.mantissa * 10 + static_cast<unsigned>(c - '0');
+      ++digits;
+      if (fraction) --parts.exponent;
+    } else if (c == '.') {
+      fraction = true;
+    } else {
+      break;  // the exponent, which the exact path below only takes when short
+    }
+  }
+  parts.mantissa_exact = digits <= 19;
+  if (i < token.size()) {
+    std::int64_t written = 0;
+    bool negative = false;
+    for (++i; i < token.size(); ++i) {
+      if (token[i] == '-') negative = true;
+      if (is_digit(token[i]) && written < 1000) written = written * 10 + (token[i] - '0');
+    }
+    parts.exponent += negative ? -written : written;
+  }
+  if (const std::optional<double> exact = exact_decimal_to_double(parts)) return *exact;
+  return decimal_to_double(token).value_or(0.0);
+}
+
 }  // namespace tarnwick::json

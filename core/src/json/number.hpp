@@ -3,6 +3,11 @@
 // below the smallest subnormal becoming a signed zero. A token whose value
 // rounds beyond the largest double has no result (the caller reports
 // "number out of range").
+//
+// Most consumers never need the value: a type test only asks whether a token
+// is a float at all. So the scanner decides from the token's digits alone
+// whether it is finite (converting only the rare token that comes near the
+// largest double) and hands over a FloatToken, which converts on demand.
 #pragma once
 
 #include <cstdint>
@@ -35,5 +40,29 @@ inline std::optional<double> exact_decimal_to_double(const DecimalParts& parts) 
 
 // Any grammatical JSON number token (with its sign).
 std::optional<double> decimal_to_double(std::string_view token) noexcept;
+
+// Whether a token whose digits (all of them, leading zeros included) are
+// `digits` long, scaled by 10^`exponent`, is surely below the largest double:
+// its value is below 10^(digits + exponent), and 10^308 is finite.
+inline bool surely_finite(std::size_t digits, std::int64_t exponent) noexcept {
+  constexpr std::int64_t kFiniteDecade = 308;
+  return static_cast<std::int64_t>(digits) + exponent <= kFiniteDecade;
+}
+
+// The value of a grammatical token with a fraction or exponent that is known
+// to be finite (the scanner has checked it).
+double finite_token_value(std::string_view token) noexcept;
+
+// A number token with a fraction or exponent, known finite, with the parts
+// the scanner gathered; value() converts it.
+struct FloatToken {
+  std::string_view text;
+  DecimalParts parts;
+
+  double value() const noexcept {
+    if (const std::optional<double> exact = exact_decimal_to_double(parts)) return *exact;
+    return finite_token_value(text);
+  }
+};
 
 }  // namespace tarnwick::json

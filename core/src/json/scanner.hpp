@@ -8,7 +8,8 @@
 // surrogate escapes only as a leading/trailing pair (a trailing surrogate
 // alone is an "invalid unicode code point"). Integer tokens that fit in int64
 // become int_value, the others big_int_value with their exact text; tokens
-// with a fraction or exponent become the correctly rounded double.
+// with a fraction or exponent become a FloatToken, found finite from its
+// digits and converted only by a builder that needs the value.
 //
 // Error offsets: the offending byte; the end of input for an EOF error; the
 // last byte of a token that is wrong only as a whole (an out-of-range number,
@@ -258,6 +259,7 @@ class Scanner {
       }
       if (c == '\\') {
         if (!read_escape(info)) return false;
+        if (!at_end() && *p_ == '\\') continue;  // escapes in a row (text written as \uXXXX)
       } else if (c < 0x20) {
         return fail(JsonError::kControlCharacterInString, p_);
       } else {
@@ -334,11 +336,37 @@ class Scanner {
   // Reads a run of digits, keeping the first 19 (with those before them) in
   // `mantissa`; `digits` counts every digit read.
   void read_digits(std::uint64_t& mantissa, std::size_t& digits) noexcept {
+    constexpr std::size_t kKept = 19;
+    constexpr std::size_t kFirstDigitsByByte = 4;
+    static constexpr std::uint64_t kPowersOfTen[] = {1,      10,      100,      1000,     10000,
+                                                     100000, 1000000, 10000000, 100000000};
     const unsigned char* p = p_;
     std::uint64_t kept = mantissa;
     std::size_t count = digits;
+    // Most runs are short: their first digits are read a byte at a time, and
+    // only a run that goes on is read eight at a time.
+    for (std::size_t i = 0; i < kFirstDigitsByByte && p != end_ && is_digit(*p); ++i, ++p, ++count) {
+      if (count < kKept) kept = kept * 10 + static_cast<unsigned>(*p - '0');
+    }
+    while (kDigitRunsByWord && end_ - p >= 8 && is_digit(*p)) {
+      const DigitRun run = digit_run(p);
+      if (count + run.length <= kKept) {
+        kept = kept * kPowersOfTen[run.length] + run.value;
+      } else {
+        for (unsigned i = 0; i < run.length && count + i < kKept; ++i)
+          kept = kept * 10 + static_cast<unsigned>(p[i] - '0');
+      }
+      p += run.length;
+      count += run.length;
+      if (run.length < 8) {
+        p_ = p;
+        mantissa = kept;
+        digits = count;
+        return;
+      }
+    }
     for (; p != end_ && is_digit(*p); ++p, ++count) {
-      if (count < 19) kept = kept * 10 + static_cast<unsigned>(*p - '0');
+      if (count < kKept) kept = kept * 10 + static_cast<unsigned>(*p - '0');
     }
     p_ = p;
     mantissa = kept;
@@ -384,10 +412,9 @@ class Scanner {
     const std::string_view token(reinterpret_cast<const char*>(start), static_cast<std::size_t>(p_ - start));
     if (integer) return emit_integer(token, parts, digits);
     parts.mantissa_exact = digits <= 19;
-    std::optional<double> value = exact_decimal_to_double(parts);
-    if (!value) value = decimal_to_double(token);
-    if (!value) return fail(JsonError::kNumberOutOfRange, p_ - 1);
-    return builder_.float_value(*value) || aborted();
+    if (!surely_finite(digits, parts.exponent) && !decimal_to_double(token))
+      return fail(JsonError::kNumberOutOfRange, p_ - 1);
+    return builder_.float_value(FloatToken{token, parts}) || aborted();
   }
 
   // `p_` is after the 'e'; adds the signed exponent to `exponent`, saturating

@@ -1,11 +1,50 @@
-// Closing containers of the native tree.
+// Closing containers of the native tree, and the thread's spare stacks.
 #include "json/tree_builder.hpp"
 
 #include <cstring>
+#include <new>
+#include <utility>
 
 namespace tarnwick::json {
 
+namespace {
+
+// Stacks of at most this many entries are kept for the thread's next scan.
+constexpr std::size_t kKeptStackEntries = std::size_t{1} << 18;
+
+struct SpareStacks {
+  std::vector<JsonValue> values;
+  std::vector<std::string_view> keys;
+};
+
+SpareStacks& spare_stacks() noexcept {
+  thread_local SpareStacks spare;
+  return spare;
+}
+
+template <class T>
+void hand_back(std::vector<T>& used, std::vector<T>& spare) noexcept {
+  if (used.capacity() > kKeptStackEntries || used.capacity() <= spare.capacity()) return;
+  used.clear();
+  spare.swap(used);
+}
+
+}  // namespace
+
+TreeBuilder::TreeBuilder(Arena& arena, bool borrow_input) noexcept : arena_(arena), borrow_input_(borrow_input) {
+  SpareStacks& spare = spare_stacks();
+  values_.swap(spare.values);
+  keys_.swap(spare.keys);
+}
+
+TreeBuilder::~TreeBuilder() {
+  SpareStacks& spare = spare_stacks();
+  hand_back(values_, spare.values);
+  hand_back(keys_, spare.keys);
+}
+
 bool TreeBuilder::end_array(std::size_t count) {
+  if (count > kMaxJsonSize) throw std::bad_alloc();
   JsonValue* items = arena_.allocate_array<JsonValue>(count);
   const std::size_t first = values_.size() - count;
   if (count != 0) std::memcpy(static_cast<void*>(items), values_.data() + first, count * sizeof(JsonValue));
@@ -14,6 +53,7 @@ bool TreeBuilder::end_array(std::size_t count) {
 }
 
 bool TreeBuilder::end_object(std::size_t count) {
+  if (count > kMaxJsonSize) throw std::bad_alloc();
   JsonMember* members = arena_.allocate_array<JsonMember>(count);
   const std::size_t first_value = values_.size() - count;
   const std::size_t first_key = keys_.size() - count;

@@ -3,10 +3,15 @@
 // (items, or key/value members), so a document costs one arena copy per node.
 // Texts are copied into the arena, or, when the caller keeps the input alive
 // for the document's lifetime, texts without escapes point into the input.
+// The two stacks are lent by the thread for the scan and handed back after,
+// so a thread that parses one large document after another does not grow
+// (and fault in) fresh stacks each time; stacks beyond a few megabytes are
+// freed rather than kept.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -20,7 +25,10 @@ class TreeBuilder {
  public:
   // With `borrow_input`, unescaped texts and big integers are views of the
   // scanned input instead of arena copies.
-  TreeBuilder(Arena& arena, bool borrow_input) noexcept : arena_(arena), borrow_input_(borrow_input) {}
+  TreeBuilder(Arena& arena, bool borrow_input) noexcept;
+  TreeBuilder(const TreeBuilder&) = delete;
+  TreeBuilder& operator=(const TreeBuilder&) = delete;
+  ~TreeBuilder();
 
   bool null_value() { return push(JsonValue()); }
   bool bool_value(bool value) { return push(JsonValue::make_bool(value)); }
@@ -28,7 +36,7 @@ class TreeBuilder {
   bool big_int_value(std::string_view digits) {
     return push(JsonValue::make_big_int(keep(digits, false)));
   }
-  bool float_value(double value) { return push(JsonValue::make_float(value)); }
+  bool float_value(const FloatToken& token) { return push(JsonValue::make_float(keep(token.text, false))); }
   bool string_value(std::string_view text, StringInfo info) {
     return push(JsonValue::make_string(keep(text, info.escaped), info.ascii));
   }
@@ -46,7 +54,10 @@ class TreeBuilder {
 
  private:
   // Escaped texts live in the scanner's scratch buffer and are always copied.
+  // A text the tree cannot hold (over kMaxJsonSize bytes) fails like an
+  // allocation.
   std::string_view keep(std::string_view text, bool escaped) {
+    if (text.size() > kMaxJsonSize) throw std::bad_alloc();
     return borrow_input_ && !escaped ? text : arena_.copy_text(text);
   }
 

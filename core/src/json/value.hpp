@@ -1,11 +1,12 @@
 // JsonValue: one node of a natively parsed JSON document, the tree that
 // is_valid_json walks without making Python objects. A small tagged value
-// (24 bytes) that points into the document's arena for texts, items and
+// (16 bytes: texts and containers hold fewer than 2^32 bytes or items, see
+// kMaxJsonSize) that points into the document's arena for texts, items and
 // members; it is only valid while its JsonDocument lives.
 //
 // Variants and the Python object each denotes: JsonNull (None), JsonBool
 // (bool), JsonInt (int in int64), JsonBigInt (int kept as its exact decimal
-// text), JsonFloat (float), JsonString (str, as UTF-8), JsonArray (list of the
+// text), JsonFloat (float, kept as its token and converted when read), JsonString (str, as UTF-8), JsonArray (list of the
 // items), JsonObject ((key, value) pairs in document order, duplicates kept;
 // the dict it denotes keeps the later pair of a repeated key).
 #pragma once
@@ -14,6 +15,8 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+
+#include "json/number.hpp"
 
 namespace tarnwick::json {
 
@@ -29,6 +32,9 @@ enum class JsonKind : std::uint8_t {
 };
 
 struct JsonMember;
+
+// The largest text (in bytes) or container (in items) a node can hold.
+inline constexpr std::size_t kMaxJsonSize = 0xFFFFFFFFu;
 
 class JsonValue {
  public:
@@ -48,10 +54,10 @@ class JsonValue {
   static JsonValue make_big_int(std::string_view digits) noexcept {
     return make_text(JsonKind::JsonBigInt, digits, true);
   }
-  static JsonValue make_float(double value) noexcept {
-    JsonValue v(JsonKind::JsonFloat);
-    v.payload_.real = value;
-    return v;
+  // `token`: a number token with a fraction or exponent, known finite
+  // (see FloatToken); it is converted only when its value is read.
+  static JsonValue make_float(std::string_view token) noexcept {
+    return make_text(JsonKind::JsonFloat, token, true);
   }
   static JsonValue make_string(std::string_view utf8, bool ascii) noexcept {
     return make_text(JsonKind::JsonString, utf8, ascii);
@@ -59,13 +65,13 @@ class JsonValue {
   static JsonValue make_array(const JsonValue* items, std::size_t count) noexcept {
     JsonValue v(JsonKind::JsonArray);
     v.payload_.items = items;
-    v.size_ = count;
+    v.size_ = static_cast<std::uint32_t>(count);
     return v;
   }
   static JsonValue make_object(const JsonMember* members, std::size_t count) noexcept {
     JsonValue v(JsonKind::JsonObject);
     v.payload_.members = members;
-    v.size_ = count;
+    v.size_ = static_cast<std::uint32_t>(count);
     return v;
   }
 
@@ -75,7 +81,8 @@ class JsonValue {
   bool bool_value() const noexcept { return payload_.boolean; }
   std::int64_t int_value() const noexcept { return payload_.integer; }
   std::string_view big_int_digits() const noexcept { return {payload_.text, size_}; }
-  double float_value() const noexcept { return payload_.real; }
+  double float_value() const noexcept { return finite_token_value(float_token()); }
+  std::string_view float_token() const noexcept { return {payload_.text, size_}; }
   std::string_view string_value() const noexcept { return {payload_.text, size_}; }
   // Whether every byte of the string is ASCII (its length is then its length in code points).
   bool string_is_ascii() const noexcept { return ascii_; }
@@ -88,7 +95,7 @@ class JsonValue {
   static JsonValue make_text(JsonKind kind, std::string_view text, bool ascii) noexcept {
     JsonValue v(kind);
     v.payload_.text = text.data();
-    v.size_ = text.size();
+    v.size_ = static_cast<std::uint32_t>(text.size());
     v.ascii_ = ascii;
     return v;
   }
@@ -96,14 +103,13 @@ class JsonValue {
   union Payload {
     bool boolean;
     std::int64_t integer;
-    double real;
     const char* text;
     const JsonValue* items;
     const JsonMember* members;
   };
 
   Payload payload_{.integer = 0};
-  std::size_t size_ = 0;
+  std::uint32_t size_ = 0;  // at most kMaxJsonSize; the builder refuses more
   JsonKind kind_ = JsonKind::JsonNull;
   bool ascii_ = false;
 };
@@ -115,6 +121,6 @@ struct JsonMember {
 
 std::span<const JsonMember> JsonValue::members() const noexcept { return {payload_.members, size_}; }
 
-static_assert(sizeof(JsonValue) == 24);
+static_assert(sizeof(JsonValue) == 16);
 
 }  // namespace tarnwick::json

@@ -23,7 +23,7 @@ class RecordingBuilder {
   bool bool_value(bool value) { return record(value ? "true" : "false"); }
   bool int_value(std::int64_t value) { return record("int " + std::to_string(value)); }
   bool big_int_value(std::string_view digits) { return record("big " + std::string(digits)); }
-  bool float_value(double value) { return record("float " + std::to_string(value)); }
+  bool float_value(const FloatToken& token) { return record("float " + std::to_string(token.value())); }
   bool string_value(std::string_view text, StringInfo info) { return record("str " + text_of(text, info)); }
   bool key(std::string_view text, StringInfo info) { return record("key " + text_of(text, info)); }
   bool begin_array() { return record("["); }

@@ -44,7 +44,7 @@ class PythonBuilder {
   bool bool_value(bool value) { return push(Py_NewRef(value ? Py_True : Py_False)); }
   bool int_value(std::int64_t value) { return push(PyLong_FromLongLong(value)); }
   bool big_int_value(std::string_view digits);
-  bool float_value(double value) { return push(PyFloat_FromDouble(value)); }
+  bool float_value(const FloatToken& token) { return push(PyFloat_FromDouble(token.value())); }
   bool string_value(std::string_view text, StringInfo info) { return push(text_object(text, info.ascii)); }
   bool key(std::string_view text, StringInfo info);
   bool begin_array() noexcept { return true; }

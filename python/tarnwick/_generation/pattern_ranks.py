@@ -24,13 +24,14 @@ byte instead (pattern_words.py).
 
 from hypothesis import strategies as st
 
-ASCII_WEIGHT = 8
-EXTRA_BYTES = 48
+ASCII_WEIGHT = 8  # an ASCII byte is drawn this many times as often as another
+EXTRA_BYTES = 48  # bytes beyond the shortest word a text may take
 MAX_STEPS = 600_000
 _LENGTH_RESOLUTION = 1 << 16
 
 
-def _readability(byte):
+def readability(byte):
+    """A byte's sort key: digits and letters first, then other ASCII, then the rest."""
     if 0x30 <= byte <= 0x39 or 0x41 <= byte <= 0x5A or 0x61 <= byte <= 0x7A:
         return (0, byte)
     if 0x20 <= byte <= 0x7E:
@@ -48,7 +49,7 @@ class PatternRanks:
         for byte in range(256):
             members[byte_class[byte]].append(byte)
         for bytes_of_class in members:
-            bytes_of_class.sort(key=_readability)
+            bytes_of_class.sort(key=readability)
         self.states = len(accepting)
         self.longest = shortest + EXTRA_BYTES
         # Per state, its moves as (bytes of the class, byte weight, next state),
@@ -58,7 +59,7 @@ class PatternRanks:
             row = successors[state * class_count:(state + 1) * class_count]
             moves = [(members[cls], ASCII_WEIGHT if members[cls][0] < 0x80 else 1, row[cls])
                      for cls in range(class_count) if members[cls]]
-            moves.sort(key=lambda move: _readability(move[0][0]))
+            moves.sort(key=lambda move: readability(move[0][0]))
             self.moves.append(moves)
         self.counts = self._count(accepting)
         self.lengths = [length for length in range(shortest, self.longest + 1) if self.counts[length][0]]

@@ -23,24 +23,12 @@ acceptance, so every walk ends.
 
 from hypothesis import strategies as st
 
-from tarnwick._generation.pattern_ranks import pattern_ranks
+from tarnwick._generation.pattern_ranks import ASCII_WEIGHT, EXTRA_BYTES, pattern_ranks, readability
 
-_ASCII_WEIGHT = 8  # an ASCII byte is drawn this many times as often as another
 _STOP_SHARE = 5  # at an accepting state, about one draw in this many stops
-_EXTRA_BYTES = 48  # bytes beyond the shortest word before the walk heads home
 _MAX_TABLE = 400_000  # transition entries walked in Python; larger tables are refused
 
 _UNREACHABLE = 1 << 62
-
-
-def _readability(byte):
-    if 0x30 <= byte <= 0x39 or 0x41 <= byte <= 0x5A or 0x61 <= byte <= 0x7A:
-        return (0, byte)
-    if 0x20 <= byte <= 0x7E:
-        return (1, byte)
-    if byte < 0x80:
-        return (2, byte)
-    return (3, byte)
 
 
 class _Step:
@@ -49,10 +37,10 @@ class _Step:
     __slots__ = ("stop", "ascii", "other", "strategy")
 
     def __init__(self, accepting, moves, distance):
-        moves.sort(key=lambda move: (distance[move[1]], _readability(move[0])))
+        moves.sort(key=lambda move: (distance[move[1]], readability(move[0])))
         self.ascii = [move for move in moves if move[0] < 0x80]
         self.other = [move for move in moves if move[0] >= 0x80]
-        weighted = _ASCII_WEIGHT * len(self.ascii) + len(self.other)
+        weighted = ASCII_WEIGHT * len(self.ascii) + len(self.other)
         self.stop = max(1, weighted // (_STOP_SHARE - 1)) if accepting else 0
         total = self.stop + weighted
         self.strategy = st.integers(0, total - 1) if total > 1 else None
@@ -63,9 +51,9 @@ class _Step:
         if index < self.stop:
             return None
         index -= self.stop
-        if index < _ASCII_WEIGHT * len(self.ascii):
-            return self.ascii[index // _ASCII_WEIGHT]
-        return self.other[index - _ASCII_WEIGHT * len(self.ascii)]
+        if index < ASCII_WEIGHT * len(self.ascii):
+            return self.ascii[index // ASCII_WEIGHT]
+        return self.other[index - ASCII_WEIGHT * len(self.ascii)]
 
 
 class PatternWords:
@@ -88,7 +76,7 @@ class PatternWords:
             closer = [move for move in live if self.distance[move[1]] < self.distance[state]]
             self.free.append(_Step(accepting[state], live, self.distance))
             self.homeward.append(_Step(accepting[state], closer, self.distance))
-        self.budget = self.distance[0] + _EXTRA_BYTES
+        self.budget = self.distance[0] + EXTRA_BYTES
 
     @staticmethod
     def _distances(successors, class_count, accepting):

@@ -27,6 +27,8 @@ JSON_WHITESPACE = b" \t\n\r"
 # is the parser's message.
 NO_VALUE_CODES = frozenset({"missing_key", "missing_attribute", "json_invalid"})
 KEY_CODES = frozenset({"extra_forbidden"})
+# Codes about the call rather than a value: their text ("200 more") stays.
+TEXT_CODES = frozenset({"too_many_errors"})
 
 
 @dataclass(frozen=True)
@@ -56,6 +58,8 @@ def with_json_values(document: bytes, errors: list[dict]) -> list[dict]:
     except (ValueError, RecursionError):
         parsed, parsed_ok = None, False
     for item in errors:
+        if item["code"] in TEXT_CODES:
+            continue
         del item["value"]
         path = tuple(item["path"])
         if item["code"] in KEY_CODES and path:

@@ -5,17 +5,24 @@
 //
 // Sub-walks (union branches, complements, clause matching) swap in their own
 // mode and violation list for a while (`SubWalk`) and share everything else:
-// the depth counter, the back-edge stack, the pending error and the abort flag.
+// the depth counter, the back-edge stack, the pending error and the abort
+// flag, and, while explaining, the store of violations and the explanation
+// memo.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "check/walk/dict_failures.hpp"
+#include "check/walk/explanation_memo.hpp"
 #include "check/walk/mode.hpp"
 #include "check/walk/precompute.hpp"
+#include "check/walk/stack_limit.hpp"
+#include "check/walk/violation_list.hpp"
 #include "errors/path.hpp"
 #include "errors/violation.hpp"
 #include "ir/schema.hpp"
@@ -29,10 +36,16 @@ inline constexpr uint32_t kMaxActiveDefinitions = 128;  // simultaneous back-edg
 class WalkContext {
  public:
   // `precompute` may be null: names are then made per lookup and patterns
-  // compiled on the spot.
+  // compiled on the spot. A deciding walk has no violation list or store.
   WalkContext(const ir::ConstantPool& pool, const std::vector<ir::Node>& definitions,
-              const Precompute* precompute, WalkMode mode, std::vector<errors::Violation>* violations) noexcept
-      : mode(mode), violations(violations), pool(pool), definitions(definitions), precompute(precompute) {}
+              const Precompute* precompute, WalkMode mode, ViolationList* violations,
+              ViolationStore* store) noexcept
+      : mode(mode), violations(violations), pool(pool), definitions(definitions), precompute(precompute),
+        store_(store),
+        stack_limit_(mode == WalkMode::Decide
+                         ? 0
+                         : explaining_stack_limit(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)))),
+        explaining_(mode != WalkMode::Decide) {}
 
   // The dispatcher (dispatch.hpp): whether `value` is a member of `node`.
   // `Value` is one of the value adapters described in walk.hpp.
@@ -52,7 +65,22 @@ class WalkContext {
     if (pending_error) abort = true;
   }
 
-  // Appends a violation at the current path (callers check `recording()`).
+  // The number of violations recorded in the current list (listed or
+  // counted past the cap), and rewinding the list to an earlier mark
+  // (callers check `recording()`).
+  size_t recorded() const noexcept { return violations->recorded(); }
+  RecordMark mark() const noexcept { return violations->mark(); }
+  void rewind(RecordMark mark) { violations->rewind(mark); }
+  const errors::Violation& violation(uint32_t position) const noexcept { return store_->at(position); }
+
+  // Whether an explaining walk has reached its native stack limit
+  // (stack_limit.hpp); a deciding walk is bounded by the nesting count.
+  bool stack_spent() const noexcept {
+    return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < stack_limit_;
+  }
+
+  // Appends a violation at the current path (callers check `recording()`);
+  // past the list's cap it is only counted.
   void record(const char* code, std::string expected, std::string value);
   // The same, one segment below the current path.
   void record_below(errors::PathSegment segment, const char* code, std::string expected, std::string value);
@@ -63,13 +91,45 @@ class WalkContext {
   Entry enter_definition(const void* identity, ir::DefinitionIndex index) noexcept;
   void leave_definition() noexcept { --active_count_; }
 
+  // The notes on failed dicts (dict_failures.hpp), kept by an explaining
+  // call only; null for a deciding one.
+  DictFailures* dict_failures() {
+    if (!explaining_) return nullptr;
+    if (!dict_failures_) dict_failures_ = std::make_unique<DictFailures>();
+    return dict_failures_.get();
+  }
+
+  // The explanation memo, active while a set operator explains one value
+  // through several members (`MemoScope`) and the walk records.
+  bool memo_active() const noexcept { return memo_scopes_ != 0 && mode != WalkMode::Decide; }
+  // The memo's answer for a composite pair met again (its violations
+  // appended to the current list): 1 or 0, or -1 for a pair not kept.
+  int recall(const ir::Node& node, const void* identity);
+  // Keeps a failed pair with what its explanation recorded since `before`.
+  void keep_failure(const ir::Node& node, const void* identity, RecordMark before);
+  // Outside every memo scope no pair explained before can be met again: the
+  // memo is emptied, and of the violations recorded since `store_size` only
+  // those the current list names since `listed` are kept.
+  void end_memo(uint32_t store_size, size_t listed);
+  // A hash of the current path, for the memo's keys; the segments' hashes
+  // are computed the first time a position is asked for.
+  uint64_t position();
+  // Pops the last path segment.
+  void pop_segment() {
+    path.pop_back();
+    if (positions_.size() > path.size()) positions_.pop_back();
+  }
+
   WalkMode mode;
   errors::Path path;
-  std::vector<errors::Violation>* violations;
+  ViolationList* violations;
   const ir::ConstantPool& pool;
   const std::vector<ir::Node>& definitions;
   const Precompute* precompute;
   uint32_t depth = 0;
+  // Dispatches refused for the native stack rather than the nesting count:
+  // an answer reached past one depends on the route, not only the value.
+  uint64_t stack_refusals = 0;
   py::Owned pending_error;
   bool abort = false;
 
@@ -82,12 +142,51 @@ class WalkContext {
   // clearing the whole stack would cost every call more than most walks.
   std::array<ActiveDefinition, kMaxActiveDefinitions> active_;
   uint32_t active_count_ = 0;
+  ViolationStore* store_;
+  uintptr_t stack_limit_;  // 0 for a deciding walk
+  bool explaining_;
+  std::unique_ptr<DictFailures> dict_failures_;
+  uint32_t memo_scopes_ = 0;
+  std::unique_ptr<ExplanationMemo> memo_;
+  std::vector<uint64_t> positions_;  // hashes of the path's prefixes, as far as asked for
+
+  friend class MemoScope;
+};
+
+// The explanation of a value through several members of a set operator.
+// With `shared` (two or more members may meet the same pair below the value)
+// the explanation memo is active until the scope ends. A scope with no memo
+// scope around it reclaims, when it ends, the violations recorded in it that
+// no list names any more (those of union branches not reported).
+class MemoScope {
+ public:
+  MemoScope(WalkContext& context, bool shared) noexcept
+      : context_(context), shared_(shared), outermost_(context.memo_scopes_ == 0) {
+    if (outermost_) {
+      store_size_ = context.store_->size();
+      listed_ = context.violations->listed.size();
+    }
+    if (shared) ++context.memo_scopes_;
+  }
+  ~MemoScope() {
+    if (shared_) --context_.memo_scopes_;
+    if (outermost_) context_.end_memo(store_size_, listed_);
+  }
+  MemoScope(const MemoScope&) = delete;
+  MemoScope& operator=(const MemoScope&) = delete;
+
+ private:
+  WalkContext& context_;
+  bool shared_;
+  bool outermost_;
+  uint32_t store_size_ = 0;
+  size_t listed_ = 0;
 };
 
 // A sub-walk: another mode and violation list until the scope ends.
 class SubWalk {
  public:
-  SubWalk(WalkContext& context, WalkMode mode, std::vector<errors::Violation>* violations) noexcept
+  SubWalk(WalkContext& context, WalkMode mode, ViolationList* violations) noexcept
       : context_(context), mode_(context.mode), violations_(context.violations) {
     context.mode = mode;
     context.violations = violations;
@@ -102,26 +201,67 @@ class SubWalk {
  private:
   WalkContext& context_;
   WalkMode mode_;
-  std::vector<errors::Violation>* violations_;
+  ViolationList* violations_;
 };
 
-// Pushes a path segment while recording, and pops it at the end of the
-// scope. The segment is made by `make_segment()` only when it is pushed, so
-// a deciding walk builds none.
-class PathStep {
+// Path steps: each pushes a path segment while recording and pops it at the
+// end of the scope, so a deciding walk builds no segment. The segments are
+// pushed out of line so that the explaining frames that descend into parts
+// stay small.
+
+// A field or attribute name the schema holds.
+class FieldStep {
  public:
-  template <typename MakeSegment>
-  PathStep(WalkContext& context, MakeSegment&& make_segment) : context_(context) {
-    pushed_ = context.recording();
-    if (pushed_) context.path.emplace_back(make_segment());
+  FieldStep(WalkContext& context, const ir::Text& name) : context_(context), pushed_(context.recording()) {
+    if (pushed_) push_field(context, name);
   }
-  ~PathStep() {
-    if (pushed_) context_.path.pop_back();
+  ~FieldStep() {
+    if (pushed_) context_.pop_segment();
   }
-  PathStep(const PathStep&) = delete;
-  PathStep& operator=(const PathStep&) = delete;
+  FieldStep(const FieldStep&) = delete;
+  FieldStep& operator=(const FieldStep&) = delete;
 
  private:
+  static void push_field(WalkContext& context, const ir::Text& name);
+
+  WalkContext& context_;
+  bool pushed_;
+};
+
+// A position in a sequence.
+class IndexStep {
+ public:
+  IndexStep(WalkContext& context, size_t index) : context_(context), pushed_(context.recording()) {
+    if (pushed_) push_index(context, index);
+  }
+  ~IndexStep() {
+    if (pushed_) context_.pop_segment();
+  }
+  IndexStep(const IndexStep&) = delete;
+  IndexStep& operator=(const IndexStep&) = delete;
+
+ private:
+  static void push_index(WalkContext& context, size_t index);
+
+  WalkContext& context_;
+  bool pushed_;
+};
+
+// A dict key met at run time (its segment made by `errors::key_segment`).
+class KeyStep {
+ public:
+  KeyStep(WalkContext& context, PyObject* key) : context_(context), pushed_(context.recording()) {
+    if (pushed_) push_key(context, key);
+  }
+  ~KeyStep() {
+    if (pushed_) context_.pop_segment();
+  }
+  KeyStep(const KeyStep&) = delete;
+  KeyStep& operator=(const KeyStep&) = delete;
+
+ private:
+  static void push_key(WalkContext& context, PyObject* key);
+
   WalkContext& context_;
   bool pushed_;
 };

@@ -1,9 +1,12 @@
 // Deciding and explaining dicts.
 #include "check/walk/dicts.hpp"
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "check/walk/dict_lookup.hpp"
 #include "check/walk/dispatch.hpp"
@@ -30,6 +33,17 @@ Clauses clause_shape(const Node& dict) {
   return Clauses::Other;
 }
 
+constexpr size_t kNamesScannedByIdentity = 16;
+
+// Whether `key` is an exact str with the same text as the interned name:
+// what a dict lookup would find for an exact str key.
+bool same_exact_text(PyObject* name, PyObject* key) noexcept {
+  if (!PyUnicode_CheckExact(key)) return false;
+  const Py_ssize_t length = PyUnicode_GET_LENGTH(key);
+  if (length != PyUnicode_GET_LENGTH(name) || PyUnicode_KIND(key) != PyUnicode_KIND(name)) return false;
+  return std::memcmp(PyUnicode_DATA(key), PyUnicode_DATA(name), size_t(length) * PyUnicode_KIND(key)) == 0;
+}
+
 // The field names of a dict node: from the precompute, or made for this call.
 class FieldNames {
  public:
@@ -46,8 +60,31 @@ class FieldNames {
     return fresh.get();
   }
 
-  // The index of the declared field named by a str key, or -1.
-  int64_t field_of(PyObject* key) {
+  // The field named by a key met while visiting a dict's entries, or -1.
+  // A dict written with the record's literal keys holds the interned name
+  // objects themselves, usually in field order: so the field after the last
+  // one found is tried first, then every name by identity, then the text.
+  int64_t field_of_entry(PyObject* key, size_t& next) {
+    if (keys_) {
+      const std::vector<PyObject*>& interned = keys_->names;
+      if (next < interned.size() && (interned[next] == key || same_exact_text(interned[next], key)))
+        return int64_t(next++);
+      if (interned.size() <= kNamesScannedByIdentity) {
+        for (size_t i = 0; i < interned.size(); ++i) {
+          if (interned[i] != key) continue;
+          next = i + 1;
+          return int64_t(i);
+        }
+      }
+    }
+    int64_t field = field_of(key);
+    if (field >= 0) next = size_t(field) + 1;
+    return field;
+  }
+
+  // The index of the declared field named by a str key, or -1. Kept out of
+  // line: the deciding walk recurses through its callers.
+  [[gnu::noinline]] int64_t field_of(PyObject* key) {
     if (!PyUnicode_Check(key) || fields_.empty()) return -1;
     Py_ssize_t size = 0;
     const char* text = PyUnicode_AsUTF8AndSize(key, &size);
@@ -75,8 +112,29 @@ class FieldNames {
   std::unique_ptr<NameIndex> temporary_;  // built for a call only when the precompute has no index
 };
 
+// Which declared fields an entry-driven visit has met: one bit per field, in
+// a word on the stack for up to 64 fields.
+class SeenFields {
+ public:
+  explicit SeenFields(size_t count) {
+    if (count > 64) spilled_.assign((count + 63) / 64, 0);
+  }
+  // Marks field i as seen; whether it was not seen before.
+  bool first_sighting(size_t i) {
+    uint64_t& word = spilled_.empty() ? word_ : spilled_[i / 64];
+    uint64_t bit = uint64_t(1) << (i % 64);
+    bool first = (word & bit) == 0;
+    word |= bit;
+    return first;
+  }
+
+ private:
+  uint64_t word_ = 0;
+  std::vector<uint64_t> spilled_;
+};
+
 // Whether some clause, tried in order, admits both the key and the value.
-bool admitted(WalkContext& context, const Node& dict, PyObject* key, PyObject* value) {
+[[gnu::noinline]] bool admitted(WalkContext& context, const Node& dict, PyObject* key, PyObject* value) {
   SubWalk sub(context, WalkMode::Decide, nullptr);
   for (const ir::Clause& clause : dict.clauses())
     if (context.check(clause.key, PyValue{key}) && context.check(clause.value, PyValue{value})) return true;
@@ -84,13 +142,15 @@ bool admitted(WalkContext& context, const Node& dict, PyObject* key, PyObject* v
 }
 
 // The counting strategy: 1 member, 0 not a member, -1 a lookup raised (the
-// entry-driven strategy decides instead).
-int decide_by_counting(WalkContext& context, const Node& dict, PyObject* object, FieldNames& names,
-                       Clauses shape) {
+// entry-driven strategy decides instead). `held` is set to the number of
+// declared fields that held before a failure.
+[[gnu::noinline]] int decide_by_counting(WalkContext& context, const Node& dict, PyObject* object, FieldNames& names,
+                                         Clauses shape, uint32_t& held) {
   Py_ssize_t size = PyDict_GET_SIZE(object);
   auto fields = dict.fields();
   Py_ssize_t found = 0;
   for (size_t i = 0; i < fields.size(); ++i) {
+    held = uint32_t(i);
     py::Owned fresh;
     PyObject* name = names.name(i, fresh);
     if (!name) return context.fold_exception() ? 0 : -1;
@@ -108,6 +168,7 @@ int decide_by_counting(WalkContext& context, const Node& dict, PyObject* object,
     ++found;
     if (!context.check(fields[i].node, PyValue{item.get()})) return 0;
   }
+  held = uint32_t(fields.size());
   if (PyDict_GET_SIZE(object) != size) return 0;
   if (found == size) return 1;
   switch (shape) {
@@ -120,100 +181,193 @@ int decide_by_counting(WalkContext& context, const Node& dict, PyObject* object,
   }
 }
 
-bool decide_by_entries(WalkContext& context, const Node& dict, PyObject* object, FieldNames& names) {
+// Whether an undeclared key and its value are admitted, by the clauses' shape.
+bool undeclared_admitted(WalkContext& context, const Node& dict, Clauses shape, PyObject* key, PyObject* value) {
+  switch (shape) {
+    case Clauses::None: return false;
+    case Clauses::AnyKeyAnyValue: return true;
+    case Clauses::StrKeyAnyValue: return PyUnicode_Check(key) != 0;
+    case Clauses::Other: return admitted(context, dict, key, value);
+  }
+  return false;
+}
+
+// The entry-driven strategy: one visit of the dict's entries, each key
+// resolved to its field (or judged by the clauses) and each value checked
+// once; the required fields met are counted at the end.
+[[gnu::noinline]] bool decide_by_entries(WalkContext& context, const Node& dict, PyObject* object,
+                                       FieldNames& names) {
+  const Clauses shape = clause_shape(dict);
   auto fields = dict.fields();
   Py_ssize_t size = PyDict_GET_SIZE(object);
+  // A key moved to the end of the dict while the visit runs (popped and set
+  // again by a predicate) is visited twice, so required fields are counted
+  // by which were seen, not by how many entries named one.
+  SeenFields seen(fields.size());
   size_t required_seen = 0;
-  bool every_entry = visit_entries(object, size, [&](PyObject* key, PyObject* value) {
-    int64_t field = names.field_of(key);
-    if (field >= 0) {
-      if (!context.check(fields[size_t(field)].node, PyValue{value})) return false;
-      if (fields[size_t(field)].required) ++required_seen;
-      return true;
+  size_t next_field = 0;
+  Py_ssize_t position = 0;
+  py::Owned key;
+  py::Owned value;
+  bool every_entry = true;
+  while (every_entry && py::dict_next_ref(object, position, key, value)) {
+    int64_t field = names.field_of_entry(key.get(), next_field);
+    if (field < 0) {
+      every_entry = undeclared_admitted(context, dict, shape, key.get(), value.get());
+    } else if (context.check(fields[size_t(field)].node, PyValue{value.get()})) {
+      if (seen.first_sighting(size_t(field)) && fields[size_t(field)].required) ++required_seen;
+    } else {
+      every_entry = false;
     }
-    return admitted(context, dict, key, value);
-  });
+    if (PyDict_GET_SIZE(object) != size) every_entry = false;
+  }
+  every_entry = every_entry && PyDict_GET_SIZE(object) == size;
   if (!every_entry || context.abort) return false;
   size_t required = 0;
   for (const ir::Field& field : fields) required += field.required;
   return required_seen == required;
 }
 
+// Decides the dict; in an explaining call a failure is noted with the
+// number of declared fields that held (none is known after the entry-driven
+// strategy, which visits entries in the dict's order).
 bool decide_dict(WalkContext& context, const Node& dict, PyObject* object, FieldNames& names) {
   SubWalk sub(context, WalkMode::Decide, nullptr);
+  uint64_t refusals = context.stack_refusals;
   Clauses shape = clause_shape(dict);
-  if (names.interned() && shape != Clauses::Other) {
-    int answer = decide_by_counting(context, dict, object, names, shape);
-    if (answer >= 0) return answer == 1;
+  uint32_t held = 0;
+  int answer = -1;
+  if (names.interned() && shape != Clauses::Other) answer = decide_by_counting(context, dict, object, names, shape, held);
+  if (answer < 0) {
+    held = 0;
+    answer = decide_by_entries(context, dict, object, names) ? 1 : 0;
   }
-  return decide_by_entries(context, dict, object, names);
+  if (answer == 0 && !context.abort && context.stack_refusals == refusals)
+    if (DictFailures* failures = context.dict_failures()) failures->note(dict, object, held);
+  return answer == 1;
 }
 
-// The explanation of a non-member: declared fields, then undeclared entries.
-void explain_dict(WalkContext& context, const Node& dict, PyObject* object, FieldNames& names) {
-  size_t before = context.violations->size();
+[[gnu::noinline, gnu::cold]] void record_mutation(WalkContext& context, PyObject* object) {
+  context.record(errors::codes::kMutatedDuringValidation, std::string(errors::expected::kUnchangedValue),
+                 PyValue{object}.text(context));
+}
+
+[[gnu::noinline]] void record_missing_key(WalkContext& context, const ir::Field& field) {
+  context.record_below(errors::KeySegment::borrowing(field.name), errors::codes::kMissingKey,
+                       errors::expected::required_key(field.name_view(), errors::is_printable),
+                       std::string(errors::kMissingValue));
+}
+
+[[gnu::noinline, gnu::cold]] void record_extra_key(WalkContext& context, PyObject* key) {
+  errors::PathSegment segment = errors::key_segment(key, context.pending_error);
+  context.note_pending();
+  context.record_below(std::move(segment), errors::codes::kExtraForbidden,
+                       std::string(errors::expected::kNoUnexpectedKey), PyValue{key}.text(context));
+}
+
+// Explains one undeclared entry that no clause admits.
+[[gnu::noinline]] void explain_entry(WalkContext& context, const Node& dict, PyObject* key, PyObject* value) {
+  auto clauses = dict.clauses();
+  if (clauses.empty()) {
+    record_extra_key(context, key);
+    return;
+  }
+  KeyStep step(context, key);
+  size_t recorded = context.recorded();
+  context.check(clauses[0].key, PyValue{key});
+  if (!(context.mode == WalkMode::FailFast && context.recorded() > recorded))
+    context.check(clauses[0].value, PyValue{value});
+}
+
+// Explains the entries whose key names no declared field; whether all were
+// admitted with the dict's size unchanged.
+[[gnu::noinline]] bool explain_undeclared(WalkContext& context, const Node& dict, PyObject* object,
+                                          FieldNames& names) {
+  bool all = true;
+  bool visited = visit_entries(object, PyDict_GET_SIZE(object), [&](PyObject* key, PyObject* value) {
+    if (names.field_of(key) >= 0 || admitted(context, dict, key, value)) return !context.abort;
+    all = false;
+    explain_entry(context, dict, key, value);
+    return context.mode != WalkMode::FailFast && !context.abort;
+  });
+  return all && visited;
+}
+
+// The explanation of a non-member: declared fields in field order, then the
+// undeclared entries. The first `held` fields held when the dict was
+// decided, so they are only looked up, for the count of fields present. A
+// non-member with nothing to show changed under the check
+// ("mutated_during_validation").
+void explain_dict(WalkContext& context, const Node& dict, PyObject* object, FieldNames& names, uint32_t held) {
+  size_t before = context.recorded();
   auto fields = dict.fields();
   Py_ssize_t size = PyDict_GET_SIZE(object);
   Py_ssize_t found = 0;
   for (size_t i = 0; i < fields.size(); ++i) {
     const ir::Field& field = fields[i];
-    py::Owned fresh;
-    PyObject* name = names.name(i, fresh);
+    int present;
     py::Owned item;
-    int present = name ? dict_lookup(object, name, item) : -1;
+    {
+      py::Owned fresh;
+      PyObject* name = names.name(i, fresh);
+      present = name ? dict_lookup(object, name, item) : -1;
+    }
     if (present < 0) {
       if (context.fold_exception()) return;
       present = 0;  // a key whose __eq__ raised: the field counts as absent
     }
     if (present) {
       ++found;
-      PathStep step(context, [&] { return errors::KeySegment::borrowing(field.name); });
+      if (i < held) continue;
+      FieldStep step(context, field.name);
       if (context.check(field.node, PyValue{item.get()})) continue;
     } else if (field.required) {
-      context.record_below(errors::KeySegment::borrowing(field.name), errors::codes::kMissingKey,
-                           errors::expected::required_key(field.name_view(), errors::is_printable),
-                           std::string(errors::kMissingValue));
+      record_missing_key(context, field);
     } else {
       continue;
     }
     if (context.mode == WalkMode::FailFast || context.abort) return;
   }
   if (found != PyDict_GET_SIZE(object) || PyDict_GET_SIZE(object) != size) {
-    Py_ssize_t start_size = PyDict_GET_SIZE(object);
-    auto clauses = dict.clauses();
-    visit_entries(object, start_size, [&](PyObject* key, PyObject* value) {
-      if (names.field_of(key) >= 0 || admitted(context, dict, key, value)) return !context.abort;
-      errors::PathSegment segment = errors::key_segment(key, context.pending_error);
-      context.note_pending();
-      if (clauses.empty()) {
-        context.record_below(std::move(segment), errors::codes::kExtraForbidden,
-                             std::string(errors::expected::kNoUnexpectedKey), PyValue{key}.text(context));
-      } else {
-        PathStep step(context, [&] { return std::move(segment); });
-        size_t recorded = context.violations->size();
-        context.check(clauses[0].key, PyValue{key});
-        if (!(context.mode == WalkMode::FailFast && context.violations->size() > recorded))
-          context.check(clauses[0].value, PyValue{value});
-      }
-      return context.mode != WalkMode::FailFast && !context.abort;
-    });
+    explain_undeclared(context, dict, object, names);
+    if (context.abort) return;
   }
-  if (context.violations->size() == before && !context.abort)
-    context.record(errors::codes::kMutatedDuringValidation, std::string(errors::expected::kUnchangedValue),
-                   PyValue{object}.text(context));
+  if (context.recorded() == before && !context.abort) record_mutation(context, object);
+}
+
+// Deciding with names made here, so that a deciding dispatch keeps no frame
+// of check_dict's.
+[[gnu::noinline]] bool decide_fresh(WalkContext& context, const Node& dict, PyObject* object) {
+  FieldNames names(context, dict);
+  return decide_dict(context, dict, object, names);
+}
+
+[[gnu::noinline]] bool decide_then_explain(WalkContext& context, const Node& dict, PyObject* object) {
+  FieldNames names(context, dict);
+  DictFailures* failures = context.dict_failures();
+  const uint32_t* held = failures->find(dict, object);
+  if (!held) {
+    if (decide_dict(context, dict, object, names)) return true;
+    if (context.abort) return false;
+    held = failures->find(dict, object);
+  }
+  explain_dict(context, dict, object, names, held ? *held : 0);
+  return false;
 }
 
 }  // namespace
 
+// A dict is decided before it is explained, and only a non-member is
+// explained. A dict below one being explained was decided on the way down
+// when the enclosing one was; its note (dict_failures.hpp) stands in for a
+// second decision.
 bool check_dict(WalkContext& context, const Node& node, const PyValue& value) {
   if (!PyDict_Check(value.object)) {
     record_kind_violation(context, node, value);
     return false;
   }
-  FieldNames names(context, node);
-  if (decide_dict(context, node, value.object, names)) return true;
-  if (context.recording() && !context.abort) explain_dict(context, node, value.object, names);
-  return false;
+  if (!context.recording()) return decide_fresh(context, node, value.object);
+  return decide_then_explain(context, node, value.object);
 }
 
 }  // namespace tarnwick::check

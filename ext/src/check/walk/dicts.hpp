@@ -2,13 +2,18 @@
 // clauses of key and value nodes) and their mixtures, on a dict or a dict
 // subclass read through the dict's own storage.
 //
-// Membership is always decided first, by one of two strategies: counting
-// (look each declared name up with its interned str, then compare the count
-// found with the dict's size), when the dict has no clause or only the open
-// clause; otherwise entry-driven (visit each entry once). Only a non-member
-// is then explained, field by field and then entry by entry. A dict that
-// changes size under the check fails, and if it changed so that the
-// explanation finds nothing wrong, "mutated_during_validation" is reported.
+// Membership is decided by one of two strategies: counting (look each
+// declared name up with its interned str, then compare the count found with
+// the dict's size), when the dict has no clause or only the open clause;
+// otherwise entry-driven (visit each entry once, marking the required fields
+// met). An explaining walk decides a dict first and explains only a
+// non-member, field by field and then entry by entry, starting at the first
+// field its decision saw fail: the decision of an enclosing dict decided the
+// dicts below it already, and noted how far each failed one got
+// (dict_failures.hpp), so no dict is decided again for every level above
+// it. A dict that changes size under the check fails, and if it changed so
+// that the explanation finds nothing wrong, "mutated_during_validation" is
+// reported.
 #pragma once
 
 #include "check/walk/context.hpp"

@@ -1,7 +1,8 @@
 // The dispatcher: one node, one value. Every part of the walk recurses
 // through it, so the guards live here: an aborted walk answers false at
-// once; more than 512 open dispatches is a "recursion_limit" instead of a
-// native stack overflow; a back edge refuses a value that re-enters the
+// once; more than 512 open dispatches (or, while explaining, more native
+// stack than the walk's budget) is a "recursion_limit" instead of a native
+// stack overflow; a back edge refuses a value that re-enters the
 // definition it is being checked against ("recursion_loop") and more than
 // 128 simultaneous expansions ("recursion_limit").
 #pragma once
@@ -24,7 +25,7 @@
 namespace tarnwick::check {
 
 template <typename Value>
-bool check_back_edge(WalkContext& context, const ir::Node& node, const Value& value) {
+[[gnu::noinline]] bool check_back_edge(WalkContext& context, const ir::Node& node, const Value& value) {
   switch (context.enter_definition(value.identity(), node.index())) {
     case WalkContext::Entry::Cycle:
       if (context.recording())
@@ -41,6 +42,12 @@ bool check_back_edge(WalkContext& context, const ir::Node& node, const Value& va
   bool member = node.index() < context.definitions.size() && context.check(context.definitions[node.index()], value);
   context.leave_definition();
   return member;
+}
+
+template <typename Value>
+[[gnu::noinline, gnu::cold]] void record_unresolved(WalkContext& context, const Value& value) {
+  context.record(errors::codes::kUnresolvedRecursion, std::string(errors::expected::kResolvedRecursion),
+                 value.text(context));
 }
 
 template <typename Value>
@@ -67,24 +74,45 @@ bool dispatch(WalkContext& context, const ir::Node& node, const Value& value) {
     case NodeKind::Refined: return check_refined(context, node, value);
     case NodeKind::BackEdge: return check_back_edge(context, node, value);
     case NodeKind::Placeholder:
-      if (context.recording())
-        context.record(errors::codes::kUnresolvedRecursion, std::string(errors::expected::kResolvedRecursion),
-                       value.text(context));
+      if (context.recording()) record_unresolved(context, value);
       return false;
   }
   return false;
 }
 
 template <typename Value>
+[[gnu::noinline, gnu::cold]] void refuse_dispatch(WalkContext& context, const Value& value) {
+  if (context.stack_spent()) ++context.stack_refusals;
+  if (context.recording())
+    context.record(errors::codes::kRecursionLimit, errors::expected::nesting_limit(kMaxNesting), value.text(context));
+}
+
+// The dispatch of a composite pair while the explanation memo is active: a
+// pair that failed before lists its violations again; a new one is
+// explained and, if it fails, kept.
+template <typename Value>
+[[gnu::noinline]] bool check_memoised(WalkContext& context, const ir::Node& node, const Value& value) {
+  int recalled = context.recall(node, value.identity());
+  if (recalled >= 0) return recalled == 1;
+  RecordMark before = context.mark();
+  ++context.depth;
+  bool member = dispatch(context, node, value);
+  --context.depth;
+  // A member is not kept: walking it again costs what deciding it costs.
+  if (!member && !context.abort) context.keep_failure(node, value.identity(), before);
+  return member;
+}
+
+template <typename Value>
 bool WalkContext::check(const ir::Node& node, const Value& value) {
   if (abort) return false;
-  if (depth + 1 > kMaxNesting) {
-    if (recording())
-      record(errors::codes::kRecursionLimit, errors::expected::nesting_limit(kMaxNesting), value.text(*this));
+  if (depth + 1 > kMaxNesting || stack_spent()) {
+    refuse_dispatch(*this, value);
     return false;
   }
   // A scalar that matches needs no dispatch (the common leaf of a success).
   if (node.kind() <= ir::NodeKind::Bytes && value.has_kind(node.kind())) return true;
+  if (memo_active() && is_composite_kind(node.kind())) return check_memoised(*this, node, value);
   ++depth;
   bool member = dispatch(*this, node, value);
   --depth;

@@ -10,9 +10,14 @@
 namespace tarnwick::check {
 
 template <typename Value>
-void record_kind_violation(WalkContext& context, const ir::Node& node, const Value& value) {
-  if (!context.recording()) return;
+[[gnu::noinline, gnu::cold]] void append_kind_violation(WalkContext& context, const ir::Node& node, const Value& value) {
   context.record(ir::error_code(node).data(), std::string(ir::describe(node)), value.text(context));
+}
+
+// Out of line, so that the frames of the checks calling it stay small.
+template <typename Value>
+void record_kind_violation(WalkContext& context, const ir::Node& node, const Value& value) {
+  if (context.recording()) append_kind_violation(context, node, value);
 }
 
 }  // namespace tarnwick::check

@@ -20,7 +20,7 @@ bool literal_equals(WalkContext& context, PyObject* object, PyObject* constant);
 bool is_instance(WalkContext& context, PyObject* object, PyObject* cls);
 
 template <typename Value>
-bool check_literal(WalkContext& context, const ir::Node& node, const Value& value) {
+[[gnu::noinline]] bool check_literal(WalkContext& context, const ir::Node& node, const Value& value) {
   PyObject* constant = context.pool.at(node.index());
   if (!constant) return false;
   PythonObject object = value.python(context);
@@ -33,7 +33,7 @@ bool check_literal(WalkContext& context, const ir::Node& node, const Value& valu
 }
 
 template <typename Value>
-bool check_instance(WalkContext& context, const ir::Node& node, const Value& value) {
+[[gnu::noinline]] bool check_instance(WalkContext& context, const ir::Node& node, const Value& value) {
   PyObject* cls = context.pool.at(node.index());
   if (!cls) return false;
   PythonObject object = value.python(context);

@@ -34,7 +34,7 @@ bool check_attributes(WalkContext& context, const ir::Node& node, PyObject* obje
                              errors::expected::attribute(attribute.name_view(), errors::is_printable),
                              std::string(errors::kMissingValue));
     } else {
-      PathStep step(context, [&] { return errors::KeySegment::borrowing(attribute.name); });
+      FieldStep step(context, attribute.name);
       if (context.check(attribute.node, PyValue{found.get()})) continue;
       all = false;
     }

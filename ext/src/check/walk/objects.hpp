@@ -12,7 +12,7 @@ namespace tarnwick::check {
 bool check_attributes(WalkContext& context, const ir::Node& node, PyObject* object);
 
 template <typename Value>
-bool check_object(WalkContext& context, const ir::Node& node, const Value& value) {
+[[gnu::noinline]] bool check_object(WalkContext& context, const ir::Node& node, const Value& value) {
   PythonObject object = value.python(context);
   if (!object.get()) {
     context.fold_exception();

@@ -70,4 +70,11 @@ struct PyValue {
   }
 };
 
+// The container kinds a value has, for telling which nodes an explanation
+// may descend through (set_operators.hpp).
+inline bool holds_mapping(const PyValue& value) noexcept { return PyDict_Check(value.object); }
+inline bool holds_set(const PyValue& value, bool frozen) noexcept {
+  return frozen ? PyFrozenSet_Check(value.object) : PySet_Check(value.object);
+}
+
 }  // namespace tarnwick::check

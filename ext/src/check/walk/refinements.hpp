@@ -16,7 +16,7 @@ namespace tarnwick::check {
 bool constraints_hold(WalkContext& context, std::span<const ir::Constraint> constraints, PyObject* object);
 
 template <typename Value>
-bool check_refined(WalkContext& context, const ir::Node& node, const Value& value) {
+[[gnu::noinline]] bool check_refined(WalkContext& context, const ir::Node& node, const Value& value) {
   if (!context.check(node.base(), value)) return false;
   PythonObject object = value.python(context);
   if (!object.get()) {

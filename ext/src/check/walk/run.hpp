@@ -20,18 +20,27 @@ struct WalkOutcome {
 
 void restore_exception(py::Owned exception);
 
+// The violations a failed explaining call reports: those its list names, in
+// order, each once, and, when it found more than it lists, a final
+// "too_many_errors" violation saying how many more.
+std::vector<errors::Violation> reported_violations(ViolationStore& store, const ViolationList& list);
+
 template <typename Value>
 WalkOutcome run_walk(const ir::Schema& schema, const Precompute* precompute, const Value& value, WalkMode mode) {
   WalkOutcome outcome;
-  WalkContext context(schema.pool, schema.definitions, precompute, mode, &outcome.violations);
+  ViolationStore store;
+  ViolationList list;
+  bool recording = mode != WalkMode::Decide;
+  WalkContext context(schema.pool, schema.definitions, precompute, mode, recording ? &list : nullptr,
+                      recording ? &store : nullptr);
   bool member = context.check(schema.root, value);
   if (context.pending_error) {
     restore_exception(std::move(context.pending_error));
-    outcome.violations.clear();
     outcome.member = -1;
     return outcome;
   }
   outcome.member = member ? 1 : 0;
+  if (!member && recording) outcome.violations = reported_violations(store, list);
   return outcome;
 }
 

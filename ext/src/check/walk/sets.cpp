@@ -14,12 +14,12 @@ namespace {
 
 struct FailedElement {
   std::string key;  // first violation's value text, a space, its code
-  std::vector<errors::Violation> violations;
+  ViolationList violations;
 };
 
-std::string sort_key(const std::vector<errors::Violation>& violations) {
-  if (violations.empty()) return std::string();
-  const errors::Violation& first = violations.front();
+std::string sort_key(const WalkContext& context, const ViolationList& violations) {
+  if (violations.listed.empty()) return std::string();
+  const errors::Violation& first = context.violation(violations.listed.front());
   return first.value + " " + first.code;
 }
 
@@ -64,22 +64,21 @@ bool check_set(WalkContext& context, const ir::Node& node, const PyValue& value)
   }
   std::vector<FailedElement> failures;
   while (next_element(context, iterator.get(), element, value, failed)) {
-    std::vector<errors::Violation> own;
+    ViolationList own;
     bool ok;
     {
       SubWalk sub(context, context.mode, &own);
       ok = context.check(element_node, PyValue{element.get()});
     }
     if (context.abort) return false;
-    if (!ok) failures.push_back(FailedElement{sort_key(own), std::move(own)});
+    if (!ok) failures.push_back(FailedElement{sort_key(context, own), std::move(own)});
   }
   if (failures.empty()) return !failed;
   if (failed && context.mode == WalkMode::FailFast) return false;  // the mutation is the one report
   std::stable_sort(failures.begin(), failures.end(),
                    [](const FailedElement& a, const FailedElement& b) { return a.key < b.key; });
   size_t reported = context.mode == WalkMode::FailFast ? 1 : failures.size();
-  for (size_t i = 0; i < reported; ++i)
-    for (errors::Violation& violation : failures[i].violations) context.violations->push_back(std::move(violation));
+  for (size_t i = 0; i < reported; ++i) context.violations->append(failures[i].violations);
   return false;
 }
 

@@ -32,6 +32,9 @@
 //       all_have_kind(kind), the tight loop of a scalar tail.
 //   bool check_set(WalkContext&, const ir::Node&, const V&)
 //   bool check_dict(WalkContext&, const ir::Node&, const V&)
+//   bool holds_mapping(const V&), bool holds_set(const V&, bool frozen)
+//       whether the value is a dict (set, frozenset) the container checks
+//       would descend into
 //
 // Everything else — the driver, scalars, literals, instances, refinements,
 // sequences, objects, unions, intersections, complements and back edges — is

@@ -17,6 +17,7 @@
 #include "frontend/refusal.hpp"
 #include "ir/constructors.hpp"
 #include "py/owned.hpp"
+#include "py/shared_containers.hpp"
 
 namespace tarnwick::frontend {
 namespace {
@@ -54,6 +55,15 @@ bool read_clause(PyObject* key, PyObject* value, BuildContext& context, RecordPa
 
 // The first field whose name an earlier field already declared, if any.
 const ir::Field* first_duplicate(const std::vector<ir::Field>& fields) {
+  // Fields written in name order (the common case) can repeat a name only
+  // next to each other, so a scan of neighbours decides without a set.
+  size_t ordered = 1;
+  for (; ordered < fields.size(); ++ordered) {
+    const int order = fields[ordered - 1].name_view().compare(fields[ordered].name_view());
+    if (order == 0) return &fields[ordered];
+    if (order > 0) break;
+  }
+  if (ordered >= fields.size()) return nullptr;
   std::unordered_set<std::string_view> seen;
   for (const ir::Field& field : fields)
     if (!seen.insert(field.name_view()).second) return &field;
@@ -69,19 +79,42 @@ std::nullopt_t refuse_duplicate(std::string_view name) {
   return raise_message(PyExc_ValueError, message);
 }
 
+// The literal's pairs as they are now, each held by a strong reference.
+struct Pairs {
+  std::vector<py::Owned> keys;
+  std::vector<py::Owned> values;
+};
+
+Pairs snapshot(PyObject* literal) {
+  Pairs pairs;
+  const size_t size = size_t(PyDict_GET_SIZE(literal));
+  pairs.keys.reserve(size);
+  pairs.values.reserve(size);
+  // Copying references runs no user code, so the dict cannot change during
+  // the loop (another thread is held off by its lock).
+  py::with_object_lock(literal, [&] {
+    Py_ssize_t position = 0;
+    PyObject* key = nullptr;
+    PyObject* value = nullptr;
+    while (PyDict_Next(literal, &position, &key, &value)) {
+      pairs.keys.push_back(py::Owned::borrow(key));
+      pairs.values.push_back(py::Owned::borrow(value));
+    }
+  });
+  return pairs;
+}
+
 }  // namespace
 
 std::optional<ir::Node> read_record_literal(PyObject* literal, BuildContext& context) {
   // A snapshot of the pairs: reading a value may run code that changes the
   // dict, which must not add, drop or repeat a field of this record.
-  py::Owned items = py::Owned::steal(PyDict_Items(literal));
-  if (!items) return std::nullopt;
+  const Pairs pairs = snapshot(literal);
   RecordParts parts;
-  parts.fields.reserve(size_t(PyList_GET_SIZE(items.get())));
-  for (Py_ssize_t i = 0; i < PyList_GET_SIZE(items.get()); ++i) {
-    PyObject* pair = PyList_GET_ITEM(items.get(), i);
-    PyObject* key = PyTuple_GET_ITEM(pair, 0);
-    PyObject* value = PyTuple_GET_ITEM(pair, 1);
+  parts.fields.reserve(pairs.keys.size());
+  for (size_t i = 0; i < pairs.keys.size(); ++i) {
+    PyObject* key = pairs.keys[i].get();
+    PyObject* value = pairs.values[i].get();
     bool read = PyUnicode_Check(key) ? read_field(key, value, context, parts)
                                      : read_clause(key, value, context, parts);
     if (!read) return std::nullopt;

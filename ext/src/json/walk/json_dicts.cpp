@@ -3,18 +3,14 @@
 // would keep only the last value of each key, so every rule below reads a
 // key's last pair.
 //
-// Direct path, for a record with no clauses or with the open clause (any or
-// str key, any value): one pass over the pairs drops each value into the slot
-// of the field its key names (a later pair replaces an earlier one), an
-// undeclared key ends a closed record at once and is ignored by an open one;
-// then each field is checked on its slot, an empty required slot failing.
-//
-// General path, for every other Dict: each field is checked on the last pair
-// with its name; then each distinct undeclared key, on its last pair, must
-// be admitted by the clauses (only the value is checked when the one clause
-// takes any str key, since a JSON key is always text). Up to 8 pairs, the
-// pairs are visited in order and one with a later twin is passed over;
-// beyond that, the undeclared keys are first gathered into a hash map.
+// One pass over the pairs (json/object_pairs.hpp) drops each value into the
+// slot of the field its key names (a later pair replaces an earlier one);
+// an undeclared key ends a closed record at once, is ignored by a record open
+// to any value, and is otherwise gathered once, on its last pair. Then each
+// field is checked on its slot, an empty required slot failing, and each
+// gathered key must be admitted by the clauses (only the value is checked
+// when the one clause takes any str key, since a JSON key is always text).
+// The work is linear in the pairs whatever the number of fields.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -23,6 +19,7 @@
 
 #include "check/walk/dispatch.hpp"
 #include "check/walk/kind_violation.hpp"
+#include "json/object_pairs.hpp"
 #include "json/python_values.hpp"
 #include "json/walk/json_node.hpp"
 
@@ -35,7 +32,6 @@ using ir::NodeKind;
 
 constexpr std::size_t kLinearFieldSearch = 16;  // fields found by a scan rather than a hash
 constexpr std::size_t kSlotsOnStack = 16;
-constexpr std::size_t kPairsScannedForTwins = 8;
 
 bool is_open_clause(const ir::Clause& clause) {
   return clause.value.kind() == NodeKind::Anything &&
@@ -119,27 +115,29 @@ std::ptrdiff_t guessed_field(KeyOrderGuess& guess, std::span<const ir::Field> fi
   return found;
 }
 
-bool decide_direct(WalkContext& context, const ir::Node& dict, std::span<const JsonMember> members,
-                   FieldFinder& finder) {
-  const auto fields = dict.fields();
-  const bool closed = dict.clauses().empty();
-  const JsonValue* on_stack[kSlotsOnStack] = {};
-  std::vector<const JsonValue*> on_heap;
-  const JsonValue** slots = on_stack;
-  if (fields.size() > kSlotsOnStack) {
-    on_heap.assign(fields.size(), nullptr);
-    slots = on_heap.data();
+// Whether the clauses admit an undeclared key with its (last) value.
+bool admitted(WalkContext& context, const ir::Node& dict, std::string_view key, const JsonValue& value) {
+  const auto clauses = dict.clauses();
+  if (clauses.size() == 1 &&
+      (clauses[0].key.kind() == NodeKind::Anything || clauses[0].key.kind() == NodeKind::Str))
+    return context.check(clauses[0].value, JsonNode{&value});
+  const JsonValue key_node = JsonValue::make_string(key, is_ascii(key));
+  for (const ir::Clause& clause : clauses) {
+    if (context.check(clause.key, JsonNode{&key_node}) && context.check(clause.value, JsonNode{&value}))
+      return true;
+    if (context.abort) return false;
   }
-  KeyOrderGuess& guess = key_order_guess;
-  for (std::size_t position = 0; position < members.size(); ++position) {
-    const JsonMember& member = members[position];
-    const std::ptrdiff_t field = guessed_field(guess, fields, position, member.key, finder);
-    if (field >= 0) {
-      slots[field] = &member.value;
-    } else if (closed) {
-      return false;
-    }
-  }
+  return false;
+}
+
+OtherKeys other_keys_of(const ir::Node& dict) {
+  const auto clauses = dict.clauses();
+  if (clauses.empty()) return OtherKeys::kRefused;
+  if (clauses.size() == 1 && is_open_clause(clauses[0])) return OtherKeys::kIgnored;
+  return OtherKeys::kGathered;
+}
+
+bool fields_hold(WalkContext& context, std::span<const ir::Field> fields, const JsonValue* const* slots) {
   // A scalar field is a type test that runs no user code, so it is made in
   // place, as the sequence check does for scalar items, where the depth
   // bound could not refuse it anyway.
@@ -157,61 +155,28 @@ bool decide_direct(WalkContext& context, const ir::Node& dict, std::span<const J
   return true;
 }
 
-// The last pair whose key is `key`, or null.
-const JsonMember* last_pair(std::span<const JsonMember> members, std::string_view key) {
-  for (std::size_t i = members.size(); i-- > 0;)
-    if (members[i].key == key) return &members[i];
-  return nullptr;
-}
-
-bool declared_fields_hold(WalkContext& context, const ir::Node& dict, std::span<const JsonMember> members) {
-  for (const ir::Field& field : dict.fields()) {
-    const JsonMember* pair = last_pair(members, field.name_view());
-    if (pair == nullptr) {
-      if (field.required) return false;
-    } else if (!context.check(field.node, JsonNode{&pair->value})) {
-      return false;
-    }
+bool decide_record(WalkContext& context, const ir::Node& dict, std::span<const JsonMember> members) {
+  const auto fields = dict.fields();
+  // Only the fields' slots are cleared: most records have far fewer than
+  // the slots on the stack.
+  const JsonValue* on_stack[kSlotsOnStack];
+  std::vector<const JsonValue*> on_heap;
+  const JsonValue** slots = on_stack;
+  if (fields.size() > kSlotsOnStack) {
+    on_heap.resize(fields.size());
+    slots = on_heap.data();
   }
-  return true;
-}
-
-// Whether the clauses admit an undeclared key with its (last) value.
-bool admitted(WalkContext& context, const ir::Node& dict, std::string_view key, const JsonValue& value) {
-  const auto clauses = dict.clauses();
-  if (clauses.size() == 1 &&
-      (clauses[0].key.kind() == NodeKind::Anything || clauses[0].key.kind() == NodeKind::Str))
-    return context.check(clauses[0].value, JsonNode{&value});
-  const JsonValue key_node = JsonValue::make_string(key, is_ascii(key));
-  for (const ir::Clause& clause : clauses) {
-    if (context.check(clause.key, JsonNode{&key_node}) && context.check(clause.value, JsonNode{&value}))
-      return true;
-    if (context.abort) return false;
-  }
-  return false;
-}
-
-bool undeclared_keys_admitted(WalkContext& context, const ir::Node& dict, std::span<const JsonMember> members,
-                              FieldFinder& finder) {
-  const bool closed = dict.clauses().empty();
-  if (members.size() <= kPairsScannedForTwins) {
-    for (std::size_t i = 0; i < members.size(); ++i) {
-      const JsonMember& member = members[i];
-      if (finder.find(member.key) >= 0) continue;
-      if (closed) return false;
-      if (last_pair(members.subspan(i + 1), member.key) != nullptr) continue;  // judged on its twin
-      if (!admitted(context, dict, member.key, member.value)) return false;
-    }
-    return true;
-  }
-  std::unordered_map<std::string_view, const JsonValue*> last_values;
-  for (const JsonMember& member : members) {
-    if (finder.find(member.key) >= 0) continue;
-    if (closed) return false;
-    last_values[member.key] = &member.value;
-  }
-  for (const auto& [key, value] : last_values)
-    if (!admitted(context, dict, key, *value)) return false;
+  for (std::size_t i = 0; i < fields.size(); ++i) slots[i] = nullptr;
+  FieldFinder finder(context, dict);
+  KeyOrderGuess& guess = key_order_guess;
+  const auto field_of = [&](std::string_view key, std::size_t position) {
+    return guessed_field(guess, fields, position, key, finder);
+  };
+  std::vector<const JsonMember*> others;
+  if (!read_object_pairs(members, field_of, slots, other_keys_of(dict), others)) return false;
+  if (!fields_hold(context, fields, slots)) return false;
+  for (const JsonMember* pair : others)
+    if (!admitted(context, dict, pair->key, pair->value)) return false;
   return true;
 }
 
@@ -223,12 +188,7 @@ bool check_dict(WalkContext& context, const ir::Node& node, const JsonNode& valu
     return false;
   }
   check::SubWalk deciding(context, check::WalkMode::Decide, nullptr);
-  const auto members = value.node->members();
-  const auto clauses = node.clauses();
-  FieldFinder finder(context, node);
-  if (clauses.empty() || (clauses.size() == 1 && is_open_clause(clauses[0])))
-    return decide_direct(context, node, members, finder);
-  return declared_fields_hold(context, node, members) && undeclared_keys_admitted(context, node, members, finder);
+  return decide_record(context, node, value.node->members());
 }
 
 }  // namespace tarnwick::json

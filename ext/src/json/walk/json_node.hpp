@@ -98,6 +98,9 @@ inline std::optional<JsonItems> items_of(const JsonNode& value, bool is_tuple) n
 // No JSON value is a set or a frozenset.
 bool check_set(check::WalkContext& context, const ir::Node& node, const JsonNode& value);
 
+inline bool holds_mapping(const JsonNode& value) noexcept { return value.node->kind() == JsonKind::JsonObject; }
+inline bool holds_set(const JsonNode&, bool) noexcept { return false; }
+
 // An object against a Dict node, always deciding (see json_dicts.cpp).
 bool check_dict(check::WalkContext& context, const ir::Node& node, const JsonNode& value);
 

@@ -66,10 +66,20 @@ class PyItems {
       : object_(object), is_list_(is_list),
         length_(size_t(is_list ? PyList_GET_SIZE(object) : PyTuple_GET_SIZE(object))) {}
 
+  // One loop per kind, so the test on each item is a flag or type compare
+  // with no switch around it.
   static bool all_stored_have_kind(PyObject* const* stored, size_t count, ir::NodeKind kind) noexcept {
-    for (size_t i = 0; i < count; ++i)
-      if (!PyValue{stored[i]}.has_kind(kind)) return false;
-    return true;
+    const auto all = [&](auto test) {
+      for (size_t i = 0; i < count; ++i)
+        if (!test(stored[i])) return false;
+      return true;
+    };
+    switch (kind) {
+      case ir::NodeKind::Str: return all([](PyObject* item) { return PyUnicode_Check(item) != 0; });
+      case ir::NodeKind::Int: return all([](PyObject* item) { return PyLong_Check(item) != 0; });
+      case ir::NodeKind::Float: return all([](PyObject* item) { return PyFloat_Check(item) != 0; });
+      default: return all([kind](PyObject* item) { return PyValue{item}.has_kind(kind); });
+    }
   }
 
   PyObject* object_;

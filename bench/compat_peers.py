@@ -4,10 +4,10 @@ answer (subset, not subset, or undecided — an exception or a declined proof),
 whether a definite answer is correct, and the time per pair (median of a few
 runs, schemas read from their JSON form each time, as a user would). tarnwick
 answers with `relation_to` and, where that is not "subset", looks for a
-checked JSON witness (`counterexample_json`). The question is about JSON
-documents while a validator's set holds Python values, so "not subset" is
-answered only with a JSON witness; a Python-only difference (bytes, say)
-leaves the pair undecided.
+checked JSON witness (`counterexample_json`), and answers "not subset" only
+with one: a validator read from a JSON Schema holds JSON values only, so any
+difference has a JSON document that shows it, but a difference the search
+cannot build a document for leaves the pair undecided.
 
 Each tool runs in a worker process of its own, limited to 2 GB of memory and
 30 s per pair: a pair that exhausts either counts as undecided (and the

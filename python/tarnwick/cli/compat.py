@@ -108,13 +108,11 @@ def undecided_reason(kept: Validator, keeping: Validator) -> str:
     return GENERAL_REASON
 
 
-JSON_ONLY_REASON = "no JSON document was found that shows a difference (the schemas differ on Python values only, or the decision could not settle it)"
-
-
 def compare(name: str, kept: Validator, keeping: Validator, json_documents: bool = False) -> Direction:
     """Whether every value of ``kept`` is a value of ``keeping``, with a witness when not.
 
-    With ``json_documents`` only JSON documents count: a witness must be one.
+    With ``json_documents`` (two JSON Schema files, whose sets hold JSON
+    values only) a witness is shown as a JSON document or not at all.
     """
     relation = kept.relation_to(keeping)
     if relation == "subset":
@@ -122,9 +120,7 @@ def compare(name: str, kept: Validator, keeping: Validator, json_documents: bool
     as_json = kept.counterexample_json(keeping)
     if as_json is not None:
         return Direction(name, "breaking", witness_json=as_json)
-    if json_documents:
-        return Direction(name, "undecided", reason=JSON_ONLY_REASON)
-    witness = kept.counterexample(keeping)
+    witness = None if json_documents else kept.counterexample(keeping)
     if witness is not None:
         return Direction(name, "breaking", witness_repr=repr(witness))
     if relation == "not_subset":

@@ -153,8 +153,9 @@ std::optional<Sample> pick_dict_conjunct(const MappingConjunct& c, int depth) {
       if (key.kind() != e.kind || std::find(e.excluded.begin(), e.excluded.end(), key) != e.excluded.end()) continue;
       std::optional<Sample> value = pick_label_meet(entry.value, e.value, depth);
       if (!value) continue;
+      const auto& wanted = key;  // a structured binding: clang 14 cannot capture it
       auto present = std::find_if(explicit_entries.begin(), explicit_entries.end(),
-                                  [&](const auto& kv) { return kv.first == key; });
+                                  [&wanted](const auto& kv) { return kv.first == wanted; });
       if (present != explicit_entries.end()) present->second = std::move(*value);
       else explicit_entries.emplace_back(key, std::move(*value));
       met = true;

@@ -26,34 +26,39 @@ struct Sample {
   std::vector<Sample> items;  // containers; a Dict alternates key, value
   ir::PoolIndex constant = 0;  // Constant: the object; ClassMember: the class
 
+  static Sample of_kind(Kind kind) {
+    Sample s;
+    s.kind = kind;
+    return s;
+  }
   static Sample none() { return {}; }
   static Sample of_bool(bool b) {
-    Sample s{Kind::Bool};
+    Sample s = of_kind(Kind::Bool);
     s.boolean = b;
     return s;
   }
   static Sample of_int(Int128 i) {
-    Sample s{Kind::Int};
+    Sample s = of_kind(Kind::Int);
     s.integer = i;
     return s;
   }
   static Sample of_float(double f) {
-    Sample s{Kind::Float};
+    Sample s = of_kind(Kind::Float);
     s.real = f;
     return s;
   }
   static Sample of_text(Kind kind, std::string text) {
-    Sample s{kind};
+    Sample s = of_kind(kind);
     s.text = std::move(text);
     return s;
   }
   static Sample container(Kind kind, std::vector<Sample> items = {}) {
-    Sample s{kind};
+    Sample s = of_kind(kind);
     s.items = std::move(items);
     return s;
   }
   static Sample of_constant(ir::PoolIndex index) {
-    Sample s{Kind::Constant};
+    Sample s = of_kind(Kind::Constant);
     s.constant = index;
     return s;
   }
@@ -61,7 +66,7 @@ struct Sample {
 
   // Stands for each member of the class in turn.
   static Sample member_of(ir::PoolIndex cls) {
-    Sample s{Kind::ClassMember};
+    Sample s = of_kind(Kind::ClassMember);
     s.constant = cls;
     return s;
   }

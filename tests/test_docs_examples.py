@@ -87,8 +87,9 @@ def console_commands(block):
 
 def run_console(block, folder, where):
     scripts = pathlib.Path(sys.executable).parent
+    python_path = os.pathsep.join(filter(None, [str(folder), os.environ.get("PYTHONPATH")]))
     env = {**os.environ, "PATH": f"{scripts}{os.pathsep}{os.environ.get('PATH', '')}",
-           "PYTHONPATH": str(folder), "COLUMNS": "80"}
+           "PYTHONPATH": python_path, "COLUMNS": "80"}
     for command, expected in console_commands(block):
         result = subprocess.run(command, shell=True, cwd=folder, env=env, capture_output=True,
                                 text=True, timeout=120, stdin=subprocess.DEVNULL)

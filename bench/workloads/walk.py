@@ -2,10 +2,11 @@
 records, and the error path (the same list with its last record bad,
 validated and rendered with str(err))."""
 
-from typing import NotRequired, TypedDict
+from typing import TypedDict
 
 import msgspec
 import pydantic
+from _shapes import PERSON_SPEC, Person
 from _workload import Workload
 
 import tarnwick as t
@@ -19,16 +20,7 @@ class Small(TypedDict):
     e: None
 
 
-class Person(TypedDict):
-    id: int
-    name: str
-    email: NotRequired[str]
-    tags: list[str]
-    score: float
-
-
 SMALL_SPEC = {"a": int, "b": str, "c": float, "d": bool, "e": None}
-PERSON_SPEC = {"id": int, "name": str, "email?": str, "tags": list[str], "score": float}
 
 small_value = {"a": 1, "b": "x", "c": 1.5, "d": True, "e": None}
 small = t.Validator(SMALL_SPEC)

@@ -30,7 +30,7 @@ def slowly(value):
     return True
 
 
-SlowUser = tarnwick.Validator(Annotated[User, slowly])
+SlowUser = tarnwick.intersection(User, Annotated[dict, slowly])  # typing 3.11 annotates classes only
 '''
 
 PARENT_ONLY = '''

@@ -12,19 +12,28 @@
 
 namespace tarnwick::py {
 
-// Runs `read()` (which must not call into the interpreter, and must return a
-// value) while holding `container`'s lock on a free-threaded build.
+#ifdef Py_GIL_DISABLED
+// Holds an object's lock (a critical section) for its lifetime.
+class ObjectLock {
+ public:
+  explicit ObjectLock(PyObject* object) { PyCriticalSection_Begin(&section_, object); }
+  ~ObjectLock() { PyCriticalSection_End(&section_); }
+  ObjectLock(const ObjectLock&) = delete;
+  ObjectLock& operator=(const ObjectLock&) = delete;
+
+ private:
+  PyCriticalSection section_;
+};
+#endif
+
+// Runs `read()` (which must not call into the interpreter) while holding
+// `container`'s lock on a free-threaded build, and returns what it returns.
 template <typename Read>
 auto with_object_lock([[maybe_unused]] PyObject* container, Read&& read) -> decltype(read()) {
 #ifdef Py_GIL_DISABLED
-  PyCriticalSection section;
-  PyCriticalSection_Begin(&section, container);
-  auto result = read();
-  PyCriticalSection_End(&section);
-  return result;
-#else
-  return read();
+  ObjectLock lock(container);
 #endif
+  return read();
 }
 
 // `dict[key]` as a strong reference: 1 with `found` set, 0 when absent, -1

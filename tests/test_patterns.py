@@ -210,6 +210,13 @@ def test_only_texts_with_utf8_can_match():
     assert not v.is_valid("a\ud800")
 
 
+# re misreads a capital letter beyond U+FFFF in a case-insensitive class up to
+# some 3.13 release (3.13.0 does, 3.13.5 does not); where it reads it right,
+# there is no difference left to check.
+RE_MISREADS_ASTRAL_CLASSES = pytest.mark.skipif(
+    bool(re.fullmatch("(?i)[\U00010400x]", "\U00010400")), reason="this re reads astral letters in classes right")
+
+
 # The differences the patterns guide documents, checked against re itself so that the
 # table stays true.
 @pytest.mark.parametrize(
@@ -224,10 +231,12 @@ def test_only_texts_with_utf8_can_match():
         (r"[[:alpha:]]", "a", True),
         (r"[[:alpha:]]", "a]", False),
         (r"a$\n", "a\n", False),
-        ("(?i)[\U00010400x]", "\U00010400", True),  # a capital letter of the Deseret alphabet
-        ("(?i)[\U00010400x]", "\U00010428", True),  # and its lowercase form
-        ("(?i)[^\U00010400x]", "\U00010400", False),
-        ("(?i)[^\U00010400x]", "\U00010428", False),
+        *[pytest.param(pattern, text, ours, marks=RE_MISREADS_ASTRAL_CLASSES) for pattern, text, ours in [
+            ("(?i)[\U00010400x]", "\U00010400", True),  # a capital letter of the Deseret alphabet
+            ("(?i)[\U00010400x]", "\U00010428", True),  # and its lowercase form
+            ("(?i)[^\U00010400x]", "\U00010400", False),
+            ("(?i)[^\U00010400x]", "\U00010428", False),
+        ]],
     ],
 )
 def test_documented_differences_from_re(pattern, text, ours):

@@ -29,7 +29,7 @@ constexpr Py_ssize_t kMembersTried = 256;
 
 enum class Form { Object, JsonText };
 
-// The validator `other` denotes: itself, or a new one built from the spec.
+// The validator `other` denotes: itself, or a new one built from it as a schema.
 py::Owned validator_for(PyObject* other) {
   if (is_validator(other)) return py::Owned::borrow(other);
   return py::Owned::steal(PyObject_CallOneArg(reinterpret_cast<PyObject*>(validator_type()), other));

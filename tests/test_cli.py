@@ -229,16 +229,26 @@ def test_ranges_cut_anywhere_share_out_whole_lines(tmp_path, content, chunk):
     assert [line for piece in pieces for line in piece] == content.splitlines(keepends=True)
 
 
-def test_a_schema_that_fails_in_a_worker_is_a_usage_error(workdir, capsys):
+@pytest.mark.parametrize(
+    "in_a_worker, reported",
+    [
+        ("raise RuntimeError('built in the parent only')",
+         ["cannot import module 'parent_only_schema'", "built in the parent only"]),
+        # The worker process dies: the run ends with a usage error instead of waiting for it forever.
+        ("import os; os._exit(7)", ["a worker process ended abruptly"]),
+    ],
+)
+def test_a_schema_that_fails_in_a_worker_is_a_usage_error(workdir, capsys, in_a_worker, reported):
+    (workdir / "many.jsonl").write_bytes(USERS * 50)
     (workdir / "parent_only_schema.py").write_text(
         "import multiprocessing\n"
         "if multiprocessing.parent_process() is not None:\n"
-        "    raise RuntimeError('built in the parent only')\n"
+        f"    {in_a_worker}\n"
         "User = {'name': str}\n"
     )
-    status, lines, err = run(capsys, "--jobs", "2", "parent_only_schema:User", "users.jsonl")
+    status, lines, err = run(capsys, "--jobs", "2", "--chunk-size", "64", "parent_only_schema:User", "many.jsonl")
     assert (status, lines) == (2, [])
-    assert "cannot import module 'parent_only_schema'" in err and "built in the parent only" in err
+    assert all(text in err for text in reported), err
 
 
 def drawn_on_a_terminal(workdir, *argv, stdout_too=False):

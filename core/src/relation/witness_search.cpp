@@ -34,7 +34,6 @@ class WitnessSearch {
  public:
   WitnessSearch(std::span<const Node> definitions, Oracle& oracle, Reach reach)
       : definitions_(definitions),
-        oracle_(oracle),
         describer_(oracle),
         context_{&oracle, definitions, &state_},
         reach_(reach),
@@ -318,7 +317,6 @@ class WitnessSearch {
   }
 
   std::span<const Node> definitions_;
-  Oracle& oracle_;
   OracleDescriber describer_;
   QueryState state_;
   RelationContext context_;

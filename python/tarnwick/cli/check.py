@@ -20,6 +20,8 @@ import argparse
 import functools
 import multiprocessing
 import sys
+from concurrent.futures import ProcessPoolExecutor
+from concurrent.futures.process import BrokenProcessPool
 from typing import IO, Callable, Iterable, Iterator
 
 from tarnwick.cli.checking import Checker, Task, TaskResult, check_lines, check_task, document_errors
@@ -102,11 +104,23 @@ def check_here(checker: Checker, file: InputFile, progress: Progress) -> Iterato
 
 
 def pool_results(checker: Checker, jobs: int, tasks: list[Task], done: Callable[[Task], None]) -> Iterator[TaskResult]:
-    context = multiprocessing.get_context("spawn")
-    with context.Pool(jobs) as pool:
-        for task, result in zip(tasks, pool.imap(functools.partial(check_task, checker), tasks)):
+    """The results of ``tasks`` checked by ``jobs`` worker processes, in task order.
+
+    However the run ends (a usage error from a worker, an interrupt, a reader
+    that stops early), the pool is shut down gracefully: tasks not yet started
+    are cancelled and the workers finish their current task and exit. Workers
+    are never killed mid-task, since a worker killed while it holds the
+    result queue's lock would leave the shutdown waiting forever.
+    """
+    pool = ProcessPoolExecutor(jobs, mp_context=multiprocessing.get_context("spawn"))
+    try:
+        for task, result in zip(tasks, pool.map(functools.partial(check_task, checker), tasks)):
             done(task)
             yield result
+    except BrokenProcessPool:
+        raise UsageError("a worker process ended abruptly (did the schema module exit or crash?)") from None
+    finally:
+        pool.shutdown(wait=True, cancel_futures=True)
 
 
 def chunk_bytes_for_jobs(file: InputFile, jobs: int) -> int:

@@ -130,4 +130,13 @@ WalkContext::Entry WalkContext::enter_definition(const void* identity, ir::Defin
   return Entry::Entered;
 }
 
+uint32_t WalkContext::nesting_allowance() const noexcept {
+  // Each nested container opens one more definition and, through the union
+  // and the container, about three more dispatches; a margin keeps well off
+  // both guards, so the general walk would not have refused the value.
+  const uint32_t by_definitions = kMaxActiveDefinitions - active_count_;
+  const uint32_t by_dispatches = depth + 16 < kMaxNesting ? (kMaxNesting - depth - 16) / 4 : 0;
+  return by_definitions < by_dispatches ? by_definitions : by_dispatches;
+}
+
 }  // namespace tarnwick::check

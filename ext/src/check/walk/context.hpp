@@ -90,6 +90,9 @@ class WalkContext {
   enum class Entry { Entered, Cycle, Full };
   Entry enter_definition(const void* identity, ir::DefinitionIndex index) noexcept;
   void leave_definition() noexcept { --active_count_; }
+  // How many more containers a value entering a definition now may nest
+  // before some part of it would meet the back-edge or nesting guard.
+  uint32_t nesting_allowance() const noexcept;
 
   // The notes on failed dicts (dict_failures.hpp), kept by an explaining
   // call only; null for a deciding one.

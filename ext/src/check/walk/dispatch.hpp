@@ -39,6 +39,13 @@ template <typename Value>
     case WalkContext::Entry::Entered:
       break;
   }
+  if (context.precompute) {
+    JsonFloats floats = context.precompute->json_value_definition(node.index());
+    if (floats != JsonFloats::None && surely_json_value(value, floats, context.nesting_allowance())) {
+      context.leave_definition();
+      return true;
+    }
+  }
   bool member = node.index() < context.definitions.size() && context.check(context.definitions[node.index()], value);
   context.leave_definition();
   return member;

@@ -1,7 +1,8 @@
 // `Precompute`: the tables a validator fills once, on its first membership
 // check, so that the hot paths of the walk compare pointers and hash small
 // integers instead of building objects. Four tables, each keyed by the
-// identity of the shared schema payload it serves:
+// identity of the shared schema payload it serves, and a list of the
+// definitions that are the JSON value set (json_value_sets.hpp):
 //
 //   record keys      a Dict's field list -> the names as interned str objects
 //                    (field order) and an index from name text to field
@@ -22,6 +23,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "check/walk/json_value_sets.hpp"
 #include "check/walk/pattern_hook.hpp"
 #include "check/walk/pointer_map.hpp"
 #include "ir/schema.hpp"
@@ -67,6 +69,11 @@ class Precompute {
     return found ? found->get() : nullptr;
   }
 
+  // Whether definition `index` is the JSON value set, and with which floats.
+  JsonFloats json_value_definition(ir::DefinitionIndex index) const noexcept {
+    return index < json_value_definitions_.size() ? json_value_definitions_[index] : JsonFloats::None;
+  }
+
   // Visits every Python object the tables hold (for garbage collection).
   int traverse(visitproc visit, void* arg) const;
 
@@ -80,6 +87,7 @@ class Precompute {
   PointerMap<AttributeNames> attribute_names_;
   PointerMap<LiteralSet> literal_sets_;
   PointerMap<std::shared_ptr<const CompiledPattern>> patterns_;
+  std::vector<JsonFloats> json_value_definitions_;
 };
 
 // A field or attribute name as a new interned str, or null with an error set.

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "check/walk/context.hpp"
+#include "check/walk/json_value_sets.hpp"
 #include "check/walk/python_object.hpp"
 #include "errors/value_text.hpp"
 #include "ir/node.hpp"
@@ -73,6 +74,9 @@ struct PyValue {
 // The container kinds a value has, for telling which nodes an explanation
 // may descend through (set_operators.hpp).
 inline bool holds_mapping(const PyValue& value) noexcept { return PyDict_Check(value.object); }
+inline bool surely_json_value(const PyValue& value, JsonFloats floats, uint32_t levels) {
+  return surely_json_value(value.object, floats, levels);
+}
 inline bool holds_set(const PyValue& value, bool frozen) noexcept {
   return frozen ? PyFrozenSet_Check(value.object) : PySet_Check(value.object);
 }

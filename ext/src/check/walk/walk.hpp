@@ -35,6 +35,8 @@
 //   bool holds_mapping(const V&), bool holds_set(const V&, bool frozen)
 //       whether the value is a dict (set, frozenset) the container checks
 //       would descend into
+//   bool surely_json_value(const V&, JsonFloats, uint32_t levels)
+//       the quick test of a JSON value set (json_value_sets.hpp)
 //
 // Everything else — the driver, scalars, literals, instances, refinements,
 // sequences, objects, unions, intersections, complements and back edges — is

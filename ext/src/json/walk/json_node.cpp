@@ -24,6 +24,31 @@ std::string JsonNode::text(check::WalkContext& context) const {
   return rendered;
 }
 
+namespace {
+
+bool nests_at_most(const JsonValue& node, std::uint32_t levels) noexcept {
+  switch (node.kind()) {
+    case JsonKind::JsonArray:
+      if (levels == 0) return false;
+      for (const JsonValue& item : node.items())
+        if (!nests_at_most(item, levels - 1)) return false;
+      return true;
+    case JsonKind::JsonObject:
+      if (levels == 0) return false;
+      for (const JsonMember& member : node.members())
+        if (!nests_at_most(member.value, levels - 1)) return false;
+      return true;
+    default:
+      return true;
+  }
+}
+
+}  // namespace
+
+bool surely_json_value(const JsonNode& value, check::JsonFloats, std::uint32_t levels) noexcept {
+  return nests_at_most(*value.node, levels);
+}
+
 bool check_set(check::WalkContext& context, const ir::Node& node, const JsonNode& value) {
   check::record_kind_violation(context, node, value);
   return false;

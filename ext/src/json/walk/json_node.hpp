@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "check/walk/context.hpp"
+#include "check/walk/json_value_sets.hpp"
 #include "check/walk/python_object.hpp"
 #include "ir/node.hpp"
 #include "json/value.hpp"
@@ -103,5 +104,10 @@ inline bool holds_set(const JsonNode&, bool) noexcept { return false; }
 
 // An object against a Dict node, always deciding (see json_dicts.cpp).
 bool check_dict(check::WalkContext& context, const ir::Node& node, const JsonNode& value);
+
+// Whether the node is surely in a JSON value set (check/walk/json_value_sets.hpp):
+// every parsed node is a JSON value, its floats finite, so only nesting
+// deeper than `levels` containers leaves the answer to the walk.
+bool surely_json_value(const JsonNode& value, check::JsonFloats floats, std::uint32_t levels) noexcept;
 
 }  // namespace tarnwick::json

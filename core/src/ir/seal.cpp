@@ -78,6 +78,7 @@ std::vector<bool> reachable_once_per_list(const Node& root, const std::vector<No
 }
 
 std::vector<bool> reachable_definitions(const Node& root, const std::vector<Node>& definitions) {
+  if (definitions.empty()) return {};  // most schemas: nothing to look for
   if (auto marked = reachable_within(root, definitions, kPlainWalkBudget)) return std::move(*marked);
   return reachable_once_per_list(root, definitions);
 }

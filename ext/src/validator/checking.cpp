@@ -5,6 +5,7 @@
 #include "exception/validation_error.hpp"
 #include "py/no_exceptions.hpp"
 #include "validator/checking_arguments.hpp"
+#include "validator/error_explainer.hpp"
 #include "validator/validator.hpp"
 
 namespace tarnwick::validator {
@@ -104,7 +105,9 @@ int validate_object(PyObject* validator, PyObject* object, bool fail_fast) {
       check::run_walk(schema_of(validator), precompute, check::PyValue{object},
                       fail_fast ? check::WalkMode::FailFast : check::WalkMode::Collect);
   if (outcome.member != 0) return outcome.member > 0 ? 0 : -1;
-  py::Owned error = py::Owned::steal(exception::raise_failures(std::move(outcome.violations)));
+  py::Owned walked = py::Owned::steal(exception::raise_failures(std::move(outcome.violations)));
+  if (!walked) return -1;
+  py::Owned error = py::Owned::steal(explained_error(validator, walked.get(), object, fail_fast));
   if (!error) return -1;
   PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.get())), error.get());
   return -1;

@@ -1,0 +1,420 @@
+"""Errors in the terms of the JSON Schema document a validator was read from.
+
+The walk explains a non-member against the algebra's terms, where a schema
+without ``type`` is a union over the JSON types and a keyword is one
+constraint among others, so its errors would read "one of: None, bool, ...".
+A validator built by ``from_json_schema`` words its errors with this explainer
+instead. Called only once a check has failed, it walks the schema document
+along the value: at each schema object the value fails, it asks which
+keywords fail, each decided by the validator of that keyword alone (built by
+the same compiler, so the decision is the validator's own), and it descends
+through the applicators (``properties``, ``items``, ``allOf``, ``$ref``,
+``then``, ...) to the parts that fail. Every item it reports is a keyword
+that fails on a value, so a subschema that accepts its value is never
+blamed; keywords that need others to be judged (``additionalProperties``
+beside ``properties``, ``minContains`` beside ``contains``) are judged with
+them.
+
+Besides the keys every error item has (``code``, ``path``, ``message``,
+``expected``, ``value``), an item carries ``pointer``, the RFC 6901 pointer
+of the value it is about, and, when a keyword failed, ``keyword`` and
+``schema_pointer``, the pointer of that keyword in the schema document (for a
+keyword reached through ``$ref``, where the reference leads; in a document
+given in ``registry``, prefixed by its URI and "#"). ``expected`` names the
+keyword, then its value in JSON where it is an assertion (``minLength 3``), then
+what it asks in parentheses (``minLength 3 (length >= 3)``); the keywords
+that hold subschemas say only what they ask (``anyOf (at least one of 2
+schemas; none matches)``), and a false subschema is named by its place
+(``properties/a false (no value)``). ``required`` and the other keywords that
+ask for a property report one item per missing name, located where that
+property would be (``/b``), as the walk reports a missing key.
+"""
+
+from __future__ import annotations
+
+import json
+from dataclasses import dataclass
+
+import tarnwick._tarnwick as t
+from tarnwick._json_schema.compiler import Compiler, validator_at
+from tarnwick._json_schema.resources import Location, Resources, join, pointer_segment
+
+MAX_ITEMS = 1000  # as many items as the walk lists
+TEXT_LIMIT = 80
+TYPE_CODES = {"null": "none_type", "boolean": "bool_type", "integer": "int_type", "number": "float_type",
+              "string": "string_type", "array": "list_type", "object": "dict_type"}
+# Assertion keywords: code, and what they ask given the keyword's value ("" for nothing to add).
+ASSERTIONS = {
+    "type": (None, lambda v: ""),
+    "enum": ("literal_error", lambda v: ""),
+    "const": ("literal_error", lambda v: ""),
+    "minimum": ("greater_than_equal", lambda v: f">= {v!r}"),
+    "maximum": ("less_than_equal", lambda v: f"<= {v!r}"),
+    "exclusiveMinimum": ("greater_than", lambda v: f"> {v!r}"),
+    "exclusiveMaximum": ("less_than", lambda v: f"< {v!r}"),
+    "multipleOf": ("multiple_of", lambda v: f"a multiple of {v!r}"),
+    "minLength": ("too_short", lambda v: f"length >= {v!r}"),
+    "maxLength": ("too_long", lambda v: f"length <= {v!r}"),
+    "pattern": ("string_pattern_mismatch", lambda v: "a match anywhere in the string"),
+    "format": ("predicate_failed", lambda v: ""),
+    "minItems": ("too_short", lambda v: f"at least {v!r} items"),
+    "maxItems": ("too_long", lambda v: f"at most {v!r} items"),
+    "uniqueItems": ("predicate_failed", lambda v: "no two items equal"),
+    "minProperties": ("too_short", lambda v: f"at least {v!r} properties"),
+    "maxProperties": ("too_long", lambda v: f"at most {v!r} properties"),
+}
+# Draft 4's boolean exclusiveMinimum/exclusiveMaximum make minimum/maximum strict.
+STRICT_BOUNDS = {"minimum": ("exclusiveMinimum", "greater_than", ">"), "maximum": ("exclusiveMaximum", "less_than", "<")}
+
+
+class Enough(Exception):
+    """The first item is all a fail-fast call wants."""
+
+
+def clipped(text: str) -> str:
+    return text if len(text) <= TEXT_LIMIT else text[:TEXT_LIMIT] + "..."
+
+
+def value_text(value: object) -> str:
+    try:
+        return clipped(repr(value))
+    except Exception:
+        return "<unrepresentable>"
+
+
+def json_text(value: object) -> str:
+    return clipped(json.dumps(value, ensure_ascii=False))
+
+
+def instance_pointer(path: tuple) -> str:
+    return "".join("/" + pointer_segment(str(step)) for step in path)
+
+
+def is_json_value(value: object) -> bool:
+    if value is None or isinstance(value, (bool, int, str)):
+        return True
+    if isinstance(value, float):
+        return value == value and value not in (float("inf"), float("-inf"))
+    if isinstance(value, list):
+        return all(is_json_value(item) for item in value)
+    if isinstance(value, dict):
+        return all(isinstance(key, str) and is_json_value(item) for key, item in value.items())
+    return False
+
+
+def item(code: str, path: tuple, expected: str, value: str, keyword: str | None = None,
+         schema_pointer: str | None = None) -> dict:
+    pointer = instance_pointer(path)
+    where = f"at {pointer}: " if path else ""
+    found = {"code": code, "path": path, "message": f"{where}expected {expected}, got {value} [{code}]",
+             "expected": expected, "value": value, "pointer": pointer}
+    if keyword is not None:
+        found["keyword"] = keyword
+        found["schema_pointer"] = schema_pointer
+    return found
+
+
+def error_of(items: list) -> t.ValidationError:
+    """A ValidationError holding these items, its six attributes already in place."""
+    if len(items) == 1:
+        summary = items[0]["message"]
+    else:
+        summary = "\n".join([f"{len(items)} validation errors:", *(found["message"] for found in items)])
+    error = t.ValidationError(summary)
+    first = items[0]
+    for name in ("code", "path", "message", "expected", "value"):
+        setattr(error, name, first[name])
+    error.errors = tuple(items)
+    return error
+
+
+def with_pointers(error: t.ValidationError) -> t.ValidationError:
+    """The walk's own error, its items located by pointers (for a value no keyword explains)."""
+    items = [item(found["code"], found["path"], found["expected"], found["value"]) for found in error.errors]
+    return error_of(items) if items else error
+
+
+@dataclass
+class Place:
+    """A schema object the explanation is in: where it is, the dynamic scope around it
+    (the resources entered before it) and the document that holds it ("" for the root)."""
+
+    here: Location
+    outer: tuple
+    document: str
+
+    def inside(self) -> tuple:
+        base = self.here.base
+        return self.outer if self.outer and self.outer[-1] == base else (*self.outer, base)
+
+    def own_pointer(self) -> str:
+        return f"{self.document}#{self.here.pointer}" if self.document else self.here.pointer
+
+    def keyword_pointer(self, keyword: str, *path: object) -> str:
+        below = "".join("/" + pointer_segment(str(step)) for step in (keyword, *path))
+        return self.own_pointer() + below
+
+
+class Explainer:
+    """Words the errors of one validator from its schema document; what
+    `Validator._explained_by` calls with the walk's error."""
+
+    def __init__(self, resources: Resources, root: Location, assert_formats: bool):
+        self.resources = resources
+        self.root = root
+        self.assert_formats = assert_formats
+        self.compiler = Compiler(resources, assert_formats)
+        self.validators: dict = {}  # (what, schema identity, pointer, base, scope) -> validator
+
+    def __call__(self, error: t.ValidationError, value: object, fail_fast: bool) -> t.ValidationError:
+        items: list = []
+        try:
+            self.explain(Place(self.root, (), ""), value, (), items, fail_fast)
+        except Enough:
+            pass
+        return error_of(items[:MAX_ITEMS]) if items else with_pointers(error)
+
+    # -- decisions ------------------------------------------------------------
+
+    def validator(self, place: Place, what: str, schema: object):
+        """The validator of `schema` read at `place` (`what` names it among those read there)."""
+        here = place.here
+        key = (what, id(here.schema), here.pointer, here.base, place.outer)
+        found = self.validators.get(key)
+        if found is None:
+            location = here if schema is here.schema else Location(schema, here.base, here.pointer, here.draft)
+            found = self.validators[key] = validator_at(self.resources, self.assert_formats, location,
+                                                        list(place.outer))
+        return found
+
+    def accepts(self, place: Place, value: object) -> bool:
+        return self.validator(place, "", place.here.schema).is_valid(value)
+
+    def holds(self, place: Place, keywords: tuple, value: object) -> bool:
+        """Whether the keywords (taken together, as the schema object holds them) admit `value`."""
+        schema = place.here.schema
+        part = {k: schema[k] for k in keywords if k in schema}
+        return self.validator(place, "\0".join(keywords), part).is_valid(value)
+
+    def sub(self, place: Place, keyword: str, value: object, *path: object) -> Place:
+        return Place(self.compiler.sub(place.here, keyword, value, *path), place.inside(), place.document)
+
+    def matches(self, place: Place, pattern: str, name: str) -> bool:
+        here = Place(place.here, (), place.document)
+        return self.validator(here, "pattern\0" + pattern, {"pattern": pattern}).is_valid(name)
+
+    # -- the walk along the value ---------------------------------------------
+
+    def explain(self, place: Place, value: object, path: tuple, out: list, fail_fast: bool,
+                via: tuple | None = None) -> None:
+        """Appends to `out` the failures of `value` (at `path`) against the schema at `place`;
+        `via` is the keyword (and its member) that applied this schema, for a false one."""
+        if self.accepts(place, value):
+            return
+        before = len(out)
+
+        def report(*arguments, **named):
+            out.append(item(*arguments, **named))
+            if fail_fast:
+                raise Enough
+
+        schema = place.here.schema
+        if schema is False:
+            name = "/".join(pointer_segment(str(step)) for step in via) if via else None
+            code = "extra_forbidden" if via and via[0] in ("additionalProperties", "unevaluatedProperties") else "no_match"
+            shown = value_text(path[-1]) if code == "extra_forbidden" else value_text(value)
+            what = "no property beyond those named" if code == "extra_forbidden" else "no value"
+            report(code, path, f"{name} false ({what})" if name else f"false ({what})", shown,
+                   keyword=via[0] if via else None, schema_pointer=place.own_pointer() if via else None)
+            return
+        if isinstance(schema, dict):
+            draft = place.here.draft
+            if draft.ref_hides_siblings and "$ref" in schema:
+                self.reference(place, "$ref", value, path, out, fail_fast)
+            else:
+                self.assertions(place, schema, value, path, report)
+                self.objects(place, schema, value, path, out, fail_fast, report)
+                self.arrays(place, schema, value, path, out, fail_fast, report)
+                self.applicators(place, schema, value, path, out, fail_fast, report)
+                self.unevaluated(place, schema, value, path, out, before, report)
+        if len(out) == before:
+            expected = "a member of the schema" if is_json_value(value) else "a JSON value"
+            report("validation_error", path, expected, value_text(value))
+
+    def assertions(self, place: Place, schema: dict, value: object, path: tuple, report) -> None:
+        keywords = place.here.draft.keywords
+        strict = place.here.draft.boolean_exclusive
+        for keyword, (code, asks) in ASSERTIONS.items():
+            if keyword not in schema or keyword not in keywords:
+                continue
+            together = (keyword,)
+            gloss = asks(schema[keyword])
+            if strict and keyword in ("exclusiveMinimum", "exclusiveMaximum"):
+                continue  # a modifier of minimum/maximum in draft 4
+            if strict and keyword in STRICT_BOUNDS:
+                modifier, strict_code, sign = STRICT_BOUNDS[keyword]
+                together = (keyword, modifier)
+                if schema.get(modifier) is True:
+                    code, gloss = strict_code, f"{sign} {schema[keyword]!r}"
+            if keyword == "format" and not self.assert_formats:
+                continue
+            if self.holds(place, together, value):
+                continue
+            if keyword == "type":
+                declared = schema["type"]
+                code = TYPE_CODES[declared] if isinstance(declared, str) else "union_error"
+            expected = f"{keyword} {json_text(schema[keyword])}" + (f" ({gloss})" if gloss else "")
+            report(code, path, expected, value_text(value), keyword=keyword,
+                   schema_pointer=place.keyword_pointer(keyword))
+
+    def objects(self, place: Place, schema: dict, value: object, path: tuple, out: list, fail_fast: bool,
+                report) -> None:
+        if not isinstance(value, dict):
+            return
+        keywords = place.here.draft.keywords
+        properties = schema.get("properties") if isinstance(schema.get("properties"), dict) else {}
+        patterns = schema.get("patternProperties") if isinstance(schema.get("patternProperties"), dict) else {}
+        additional = schema.get("additionalProperties", True)
+        for key, member in value.items():
+            matched = False
+            if key in properties:
+                matched = True
+                self.explain(self.sub(place, "properties", properties[key], key), member, (*path, key), out,
+                             fail_fast, ("properties", key))
+            for pattern, subschema in patterns.items():
+                if isinstance(pattern, str) and self.matches(place, pattern, key):
+                    matched = True
+                    self.explain(self.sub(place, "patternProperties", subschema, pattern), member, (*path, key), out,
+                                 fail_fast, ("patternProperties", pattern))
+            if not matched and additional is not True:
+                self.explain(self.sub(place, "additionalProperties", additional), member, (*path, key), out,
+                             fail_fast, ("additionalProperties",))
+        required = schema.get("required") if "required" in keywords else None
+        if isinstance(required, list):
+            for name in required:
+                if name not in value:
+                    report("missing_key", (*path, name), f"required {json_text(required)} ({json_text(name)} present)",
+                           "missing", keyword="required", schema_pointer=place.keyword_pointer("required"))
+        for keyword in ("dependentRequired", "dependencies"):
+            entries = schema.get(keyword) if keyword in keywords else None
+            if not isinstance(entries, dict):
+                continue
+            for name, needed in entries.items():
+                if name not in value:
+                    continue
+                if isinstance(needed, list):
+                    for other in needed:
+                        if other not in value:
+                            report("missing_key", (*path, other),
+                                   f"{keyword} {json_text({name: needed})} ({json_text(other)} present, as "
+                                   f"{json_text(name)} is)", "missing", keyword=keyword,
+                                   schema_pointer=place.keyword_pointer(keyword, name))
+                else:
+                    self.explain(self.sub(place, keyword, needed, name), value, path, out, fail_fast)
+        if "dependentSchemas" in keywords and isinstance(schema.get("dependentSchemas"), dict):
+            for name, dependent in schema["dependentSchemas"].items():
+                if name in value:
+                    self.explain(self.sub(place, "dependentSchemas", dependent, name), value, path, out, fail_fast,
+                                 ("dependentSchemas", name))
+        names = schema.get("propertyNames", True) if "propertyNames" in keywords else True
+        if names is not True:
+            if names is False and value:
+                report("too_long", path, "propertyNames false (no property)", value_text(value),
+                       keyword="propertyNames", schema_pointer=place.keyword_pointer("propertyNames"))
+            elif names is not False:
+                for key in value:
+                    self.explain(self.sub(place, "propertyNames", names), key, path, out, fail_fast)
+
+    def arrays(self, place: Place, schema: dict, value: object, path: tuple, out: list, fail_fast: bool,
+               report) -> None:
+        if not isinstance(value, list):
+            return
+        keywords = place.here.draft.keywords
+        for index, member, keyword, subschema, steps in self.positions(place, schema, len(value), value):
+            self.explain(self.sub(place, keyword, subschema, *steps), member, (*path, index), out, fail_fast,
+                         (keyword, *steps))
+        if "contains" in schema and "contains" in keywords:
+            together = ("contains", "minContains", "maxContains")
+            if not self.holds(place, together, value):
+                contains = self.sub(place, "contains", schema["contains"])
+                count = sum(1 for member in value if self.accepts(contains, member))
+                least = schema.get("minContains", 1) if "minContains" in keywords else 1
+                if count < least:
+                    keyword = "minContains" if "minContains" in schema and "minContains" in keywords else "contains"
+                    shown = f"minContains {json_text(least)} " if keyword == "minContains" else "contains "
+                    expected = f"{shown}(at least {least} item{'s' * (least != 1)} matching contains; {count} do)"
+                else:
+                    keyword = "maxContains"
+                    most = schema["maxContains"]
+                    expected = f"maxContains {json_text(most)} (at most {most} items matching contains; {count} do)"
+                report("predicate_failed", path, expected, value_text(value), keyword=keyword,
+                       schema_pointer=place.keyword_pointer(keyword))
+
+    def positions(self, place: Place, schema: dict, length: int, value: list):
+        """(index, item, keyword, subschema, steps below the keyword) for each item some keyword applies to."""
+        keywords = place.here.draft.keywords
+        if place.here.draft.prefix_items:
+            prefix = schema.get("prefixItems", []) if "prefixItems" in schema else []
+            prefix_keyword, tail_keyword = "prefixItems", "items" if "items" in schema else None
+        else:
+            items = schema.get("items", True)
+            if isinstance(items, list):
+                prefix, prefix_keyword = items, "items"
+                tail_keyword = "additionalItems" if "additionalItems" in schema and "additionalItems" in keywords else None
+            else:
+                prefix, prefix_keyword, tail_keyword = [], "items", "items" if "items" in schema else None
+        for index, member in enumerate(value):
+            if index < len(prefix):
+                yield index, member, prefix_keyword, prefix[index], (index,)
+            elif tail_keyword is not None:
+                yield index, member, tail_keyword, schema[tail_keyword], ()
+
+    def applicators(self, place: Place, schema: dict, value: object, path: tuple, out: list, fail_fast: bool,
+                    report) -> None:
+        keywords = place.here.draft.keywords
+        if isinstance(schema.get("allOf"), list):
+            for index, member in enumerate(schema["allOf"]):
+                self.explain(self.sub(place, "allOf", member, index), value, path, out, fail_fast, ("allOf", index))
+        for keyword in ("anyOf", "oneOf"):
+            members = schema.get(keyword)
+            if not isinstance(members, list) or self.holds(place, (keyword,), value):
+                continue
+            count = sum(1 for index, member in enumerate(members)
+                        if self.accepts(self.sub(place, keyword, member, index), value))
+            many = len(members)
+            wanted = "at least one" if keyword == "anyOf" else "exactly one"
+            found = "none matches" if count == 0 else f"{count} match"
+            report("union_error", path, f"{keyword} ({wanted} of {many} schema{'s' * (many != 1)}; {found})",
+                   value_text(value), keyword=keyword, schema_pointer=place.keyword_pointer(keyword))
+        if "not" in schema and not self.holds(place, ("not",), value):
+            report("unexpected_match", path, "not (no match with its schema)", value_text(value), keyword="not",
+                   schema_pointer=place.keyword_pointer("not"))
+        if "if" in schema and "if" in keywords:
+            chosen = "then" if self.accepts(self.sub(place, "if", schema["if"]), value) else "else"
+            if chosen in schema:
+                self.explain(self.sub(place, chosen, schema[chosen]), value, path, out, fail_fast, (chosen,))
+        for keyword in ("$ref", "$dynamicRef", "$recursiveRef"):
+            if keyword in schema and (keyword == "$ref" or keyword in keywords):
+                self.reference(place, keyword, value, path, out, fail_fast)
+
+    def reference(self, place: Place, keyword: str, value: object, path: tuple, out: list, fail_fast: bool) -> None:
+        here = place.here
+        target = Compiler(self.resources, self.assert_formats, list(place.inside())).target(here, keyword)
+        document = join(here.base, here.schema[keyword]).partition("#")[0]
+        if document not in self.resources.registry:
+            document = place.document
+        self.explain(Place(target, place.inside(), document), value, path, out, fail_fast, (keyword,))
+
+    def unevaluated(self, place: Place, schema: dict, value: object, path: tuple, out: list, before: int,
+                    report) -> None:
+        """What only the unevaluated keywords reject: reported at the value, once every other keyword holds."""
+        if len(out) != before:
+            return
+        for keyword, kind in (("unevaluatedProperties", dict), ("unevaluatedItems", list)):
+            if keyword in schema and keyword in place.here.draft.keywords and isinstance(value, kind):
+                what = "properties" if kind is dict else "items"
+                rule = schema[keyword]
+                expected = (f"{keyword} false (no {what} beyond those evaluated)" if rule is False else
+                            f"{keyword} ({what} beyond those evaluated match its schema)")
+                report("extra_forbidden" if kind is dict else "no_match", path, expected, value_text(value),
+                       keyword=keyword, schema_pointer=place.keyword_pointer(keyword))

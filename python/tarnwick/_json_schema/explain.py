@@ -18,7 +18,8 @@ them.
 Besides the keys every error item has (``code``, ``path``, ``message``,
 ``expected``, ``value``), an item carries ``pointer``, the RFC 6901 pointer
 of the value it is about, and, when a keyword failed, ``keyword`` and
-``schema_pointer``, the pointer of that keyword in the schema document (for a
+``schema_pointer``, the pointer of that keyword in the schema document (of the
+schema itself for a root schema that is ``false``; for a
 keyword reached through ``$ref``, where the reference leads; in a document
 given in ``registry``, prefixed by its URI and "#"). ``expected`` names the
 keyword, then its value in JSON where it is an assertion (``minLength 3``), then
@@ -110,6 +111,7 @@ def item(code: str, path: tuple, expected: str, value: str, keyword: str | None 
              "expected": expected, "value": value, "pointer": pointer}
     if keyword is not None:
         found["keyword"] = keyword
+    if schema_pointer is not None:
         found["schema_pointer"] = schema_pointer
     return found
 
@@ -167,11 +169,15 @@ class Explainer:
         self.validators: dict = {}  # (what, schema identity, pointer, base, scope) -> validator
 
     def __call__(self, error: t.ValidationError, value: object, fail_fast: bool) -> t.ValidationError:
+        if not is_json_value(value):
+            return with_pointers(error)  # the keywords judge JSON values; the walk names what is not one
         items: list = []
         try:
             self.explain(Place(self.root, (), ""), value, (), items, fail_fast)
         except Enough:
             pass
+        except RecursionError:  # a document nested deeper than the interpreter's stack allows
+            return with_pointers(error)
         return error_of(items[:MAX_ITEMS]) if items else with_pointers(error)
 
     # -- decisions ------------------------------------------------------------
@@ -225,7 +231,7 @@ class Explainer:
             shown = value_text(path[-1]) if code == "extra_forbidden" else value_text(value)
             what = "no property beyond those named" if code == "extra_forbidden" else "no value"
             report(code, path, f"{name} false ({what})" if name else f"false ({what})", shown,
-                   keyword=via[0] if via else None, schema_pointer=place.own_pointer() if via else None)
+                   keyword=via[0] if via else None, schema_pointer=place.own_pointer())
             return
         if isinstance(schema, dict):
             draft = place.here.draft
@@ -238,8 +244,7 @@ class Explainer:
                 self.applicators(place, schema, value, path, out, fail_fast, report)
                 self.unevaluated(place, schema, value, path, out, before, report)
         if len(out) == before:
-            expected = "a member of the schema" if is_json_value(value) else "a JSON value"
-            report("validation_error", path, expected, value_text(value))
+            report("validation_error", path, "a member of the schema", value_text(value))
 
     def assertions(self, place: Place, schema: dict, value: object, path: tuple, report) -> None:
         keywords = place.here.draft.keywords
@@ -310,7 +315,7 @@ class Explainer:
                                    f"{json_text(name)} is)", "missing", keyword=keyword,
                                    schema_pointer=place.keyword_pointer(keyword, name))
                 else:
-                    self.explain(self.sub(place, keyword, needed, name), value, path, out, fail_fast)
+                    self.explain(self.sub(place, keyword, needed, name), value, path, out, fail_fast, (keyword, name))
         if "dependentSchemas" in keywords and isinstance(schema.get("dependentSchemas"), dict):
             for name, dependent in schema["dependentSchemas"].items():
                 if name in value:
@@ -343,10 +348,12 @@ class Explainer:
                     keyword = "minContains" if "minContains" in schema and "minContains" in keywords else "contains"
                     shown = f"minContains {json_text(least)} " if keyword == "minContains" else "contains "
                     expected = f"{shown}(at least {least} item{'s' * (least != 1)} matching contains; {count} do)"
-                else:
+                elif "maxContains" in schema and "maxContains" in keywords:
                     keyword = "maxContains"
                     most = schema["maxContains"]
                     expected = f"maxContains {json_text(most)} (at most {most} items matching contains; {count} do)"
+                else:
+                    return
                 report("predicate_failed", path, expected, value_text(value), keyword=keyword,
                        schema_pointer=place.keyword_pointer(keyword))
 

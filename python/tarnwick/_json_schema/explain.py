@@ -167,6 +167,7 @@ class Explainer:
         self.assert_formats = assert_formats
         self.compiler = Compiler(resources, assert_formats)
         self.validators: dict = {}  # (what, schema identity, pointer, base, scope) -> validator
+        self.places: dict = {}  # (schema identity, pointer, base, scope, document, keyword, steps) -> Place
 
     def __call__(self, error: t.ValidationError, value: object, fail_fast: bool) -> t.ValidationError:
         if not is_json_value(value):
@@ -203,7 +204,13 @@ class Explainer:
         return self.validator(place, "\0".join(keywords), part).is_valid(value)
 
     def sub(self, place: Place, keyword: str, value: object, *path: object) -> Place:
-        return Place(self.compiler.sub(place.here, keyword, value, *path), place.inside(), place.document)
+        here = place.here
+        key = (id(here.schema), here.pointer, here.base, place.outer, place.document, keyword, *path)
+        found = self.places.get(key)
+        if found is None:
+            found = self.places[key] = Place(self.compiler.sub(here, keyword, value, *path), place.inside(),
+                                             place.document)
+        return found
 
     def matches(self, place: Place, pattern: str, name: str) -> bool:
         here = Place(place.here, (), place.document)

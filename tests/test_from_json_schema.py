@@ -610,3 +610,24 @@ def test_instance_locations_agree_with_the_reference(row):
     expected = sorted("".join(f"/{str(s).replace('~', '~0').replace('/', '~1')}" for s in e.absolute_path)
                       for e in reference.iter_errors(document))
     assert sorted(item["pointer"] for item in errors_of(t.from_json_schema(schema), document).errors) == expected
+
+
+def test_an_explainer_words_only_the_errors_of_non_members():
+    calls = []
+
+    def explainer(value, fail_fast):
+        calls.append((value, fail_fast))
+        return ValueError(f"not {value!r}")
+
+    worded = t.Validator(int)._explained_by(explainer)
+    assert worded == t.Validator(int) and worded.is_valid(1) and not worded.is_valid("a")
+    assert worded.validate(1) is None and worded.validate_json("2") is None and calls == []
+    with pytest.raises(ValueError, match="not 'a'"):
+        worded.validate("a", fail_fast=True)
+    with pytest.raises(ValueError, match="not 'b'"):
+        worded.validate_json('"b"')
+    assert calls == [("a", True), ("b", False)]
+    with pytest.raises(TypeError, match="must return an exception"):
+        t.Validator(int)._explained_by(lambda value, fail_fast: "text").validate("a")
+    with pytest.raises(TypeError, match="must be callable"):
+        t.Validator(int)._explained_by(3)

@@ -99,15 +99,18 @@ int is_member(PyObject* validator, PyObject* object) {
 }
 
 int validate_object(PyObject* validator, PyObject* object, bool fail_fast) {
+  if (has_explainer(validator)) {
+    int member = is_member(validator, object);
+    if (member != 0) return member > 0 ? 0 : -1;
+    return raise_explained(validator, object, fail_fast);
+  }
   const check::Precompute* precompute = precompute_of(validator);
   if (!precompute) return -1;
   check::WalkOutcome outcome =
       check::run_walk(schema_of(validator), precompute, check::PyValue{object},
                       fail_fast ? check::WalkMode::FailFast : check::WalkMode::Collect);
   if (outcome.member != 0) return outcome.member > 0 ? 0 : -1;
-  py::Owned walked = py::Owned::steal(exception::raise_failures(std::move(outcome.violations)));
-  if (!walked) return -1;
-  py::Owned error = py::Owned::steal(explained_error(validator, walked.get(), object, fail_fast));
+  py::Owned error = py::Owned::steal(exception::raise_failures(std::move(outcome.violations)));
   if (!error) return -1;
   PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.get())), error.get());
   return -1;

@@ -29,10 +29,10 @@ PyObject* explained_by(PyObject* self, PyObject* explainer) {
 constexpr const char* kExplainedByDoc =
     "_explained_by($self, explainer, /)\n--\n\n"
     "A copy of this validator whose errors `explainer` words.\n\n"
-    "When a value is not a member, the copy calls\n"
-    "`explainer(error, value, fail_fast)` with the ValidationError the walk\n"
-    "made and raises the exception it returns. Used by readers of other schema\n"
-    "languages, whose users expect errors in the terms of their own documents.";
+    "When a value is not a member, the copy raises the exception that\n"
+    "`explainer(value, fail_fast)` returns, in place of explaining the value\n"
+    "with the walk. Used by readers of other schema languages, whose users\n"
+    "expect errors in the terms of their own documents.";
 
 PyMethodDef methods[] = {
     {"_explained_by", explained_by, METH_O, kExplainedByDoc},
@@ -41,18 +41,20 @@ PyMethodDef methods[] = {
 
 }  // namespace
 
-PyObject* explained_error(PyObject* validator, PyObject* error, PyObject* object, bool fail_fast) {
+bool has_explainer(PyObject* validator) { return reinterpret_cast<ValidatorObject*>(validator)->explainer != nullptr; }
+
+int raise_explained(PyObject* validator, PyObject* object, bool fail_fast) {
   PyObject* explainer = reinterpret_cast<ValidatorObject*>(validator)->explainer;
-  if (!explainer) return Py_NewRef(error);
-  py::Owned answer = py::Owned::steal(
-      PyObject_CallFunctionObjArgs(explainer, error, object, fail_fast ? Py_True : Py_False, nullptr));
-  if (!answer) return nullptr;
-  if (!PyExceptionInstance_Check(answer.get())) {
+  py::Owned error =
+      py::Owned::steal(PyObject_CallFunctionObjArgs(explainer, object, fail_fast ? Py_True : Py_False, nullptr));
+  if (!error) return -1;
+  if (!PyExceptionInstance_Check(error.get())) {
     PyErr_Format(PyExc_TypeError, "an error explainer must return an exception, not %.200s",
-                 Py_TYPE(answer.get())->tp_name);
-    return nullptr;
+                 Py_TYPE(error.get())->tp_name);
+    return -1;
   }
-  return answer.release();
+  PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.get())), error.get());
+  return -1;
 }
 
 PyMethodDef* error_explainer_methods() { return methods; }

@@ -4,19 +4,22 @@
 // keyword that failed and JSON pointers into the document and the schema;
 // every other validator has none and raises the walk's error unchanged.
 //
-// It is consulted only once a check has failed and the walk's error is made,
-// so membership checks and successful validations never look at it.
+// A validator with an explainer decides membership first (no error is
+// built for a member) and hands a non-member to the explainer instead of
+// explaining it with the walk, so membership checks never look at it and
+// the walk's explanation is not made only to be replaced.
 #pragma once
 
 #include "py/python.hpp"
 
 namespace tarnwick::validator {
 
-// The error to raise for `object`, given the walk's `error`: the explainer's
-// answer, or `error` itself when the validator has none. A new reference, or
-// null with the explainer's exception (or a TypeError for an answer that is
-// not an exception) set.
-PyObject* explained_error(PyObject* validator, PyObject* error, PyObject* object, bool fail_fast);
+bool has_explainer(PyObject* validator);
+
+// Sets the error the explainer words for the non-member `object` (or the
+// explainer's own exception, or a TypeError for an answer that is not an
+// exception) and returns -1.
+int raise_explained(PyObject* validator, PyObject* object, bool fail_fast);
 
 // The private method `_explained_by` (sentinel-ended table).
 PyMethodDef* error_explainer_methods();

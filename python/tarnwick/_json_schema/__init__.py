@@ -80,7 +80,7 @@ def from_json_schema(schema, /, *, draft=None, registry=None, formats=False):
                                     for uri, document in (registry or {}).items()})
     root = resources.add_document(schema, "", chosen, forced=draft is not None)
     validator = validator_at(resources, bool(formats), root)
-    return validator._explained_by(Explainer(resources, root, bool(formats)))
+    return validator._explained_by(Explainer(resources, root, bool(formats), validator))
 
 def json_schema_file(source, /, *, draft=None, formats=False):
     """The validator of a JSON Schema given as a path (``str``/``os.PathLike``

@@ -34,10 +34,9 @@ property would be (``/b``), as the walk reports a missing key.
 from __future__ import annotations
 
 import json
-from dataclasses import dataclass
-
 import tarnwick._tarnwick as t
 from tarnwick._json_schema.compiler import Compiler, validator_at
+from tarnwick._json_schema.json_values import JSON_VALUE
 from tarnwick._json_schema.resources import Location, Resources, join, pointer_segment
 
 MAX_ITEMS = 1000  # as many items as the walk lists
@@ -64,12 +63,32 @@ ASSERTIONS = {
     "minProperties": ("too_short", lambda v: f"at least {v!r} properties"),
     "maxProperties": ("too_long", lambda v: f"at most {v!r} properties"),
 }
+OBJECT_KEYWORDS = {"properties", "patternProperties", "additionalProperties", "required", "dependentRequired",
+                   "dependencies", "dependentSchemas", "propertyNames"}
+ARRAY_KEYWORDS = {"items", "prefixItems", "additionalItems", "contains"}
+APPLICATORS = {"allOf", "anyOf", "oneOf", "not", "if"}
+REFERENCES = {"$ref", "$dynamicRef", "$recursiveRef"}
 # Draft 4's boolean exclusiveMinimum/exclusiveMaximum make minimum/maximum strict.
 STRICT_BOUNDS = {"minimum": ("exclusiveMinimum", "greater_than", ">"), "maximum": ("exclusiveMaximum", "less_than", "<")}
 
 
 class Enough(Exception):
     """The first item is all a fail-fast call wants."""
+
+
+class Findings:
+    """The items one explanation has found, in order."""
+
+    __slots__ = ("items", "fail_fast")
+
+    def __init__(self, fail_fast: bool):
+        self.items: list = []
+        self.fail_fast = fail_fast
+
+    def add(self, found: dict) -> None:
+        self.items.append(found)
+        if self.fail_fast:
+            raise Enough
 
 
 def clipped(text: str) -> str:
@@ -89,18 +108,6 @@ def json_text(value: object) -> str:
 
 def instance_pointer(path: tuple) -> str:
     return "".join("/" + pointer_segment(str(step)) for step in path)
-
-
-def is_json_value(value: object) -> bool:
-    if value is None or isinstance(value, (bool, int, str)):
-        return True
-    if isinstance(value, float):
-        return value == value and value not in (float("inf"), float("-inf"))
-    if isinstance(value, list):
-        return all(is_json_value(item) for item in value)
-    if isinstance(value, dict):
-        return all(isinstance(key, str) and is_json_value(item) for key, item in value.items())
-    return False
 
 
 def item(code: str, path: tuple, expected: str, value: str, keyword: str | None = None,
@@ -130,20 +137,20 @@ def error_of(items: list) -> t.ValidationError:
     return error
 
 
-def with_pointers(error: t.ValidationError) -> t.ValidationError:
-    """The walk's own error, its items located by pointers (for a value no keyword explains)."""
-    items = [item(found["code"], found["path"], found["expected"], found["value"]) for found in error.errors]
-    return error_of(items) if items else error
-
-
-@dataclass
 class Place:
     """A schema object the explanation is in: where it is, the dynamic scope around it
-    (the resources entered before it) and the document that holds it ("" for the root)."""
+    (the resources entered before it) and the document that holds it ("" for the root);
+    what the explanation learns of it is kept for the next error (its validator, the
+    checks of its assertion keywords, the places of its subschemas)."""
 
-    here: Location
-    outer: tuple
-    document: str
+    __slots__ = ("here", "outer", "document", "is_member", "checks", "steps", "children")
+
+    def __init__(self, here: Location, outer: tuple, document: str):
+        self.here, self.outer, self.document = here, outer, document
+        self.is_member = None
+        self.checks = None  # of the assertion keywords
+        self.steps = None  # the parts of an explanation this schema object needs
+        self.children: dict = {}
 
     def inside(self) -> tuple:
         base = self.here.base
@@ -158,28 +165,38 @@ class Place:
 
 
 class Explainer:
-    """Words the errors of one validator from its schema document; what
-    `Validator._explained_by` calls with the walk's error."""
+    """Words the errors of one validator from its schema document: what
+    `Validator._explained_by` calls with a value that is not a member."""
 
-    def __init__(self, resources: Resources, root: Location, assert_formats: bool):
+    def __init__(self, resources: Resources, root: Location, assert_formats: bool, validator: t.Validator):
         self.resources = resources
-        self.root = root
         self.assert_formats = assert_formats
         self.compiler = Compiler(resources, assert_formats)
-        self.validators: dict = {}  # (what, schema identity, pointer, base, scope) -> validator
-        self.places: dict = {}  # (schema identity, pointer, base, scope, document, keyword, steps) -> Place
+        self.walked = validator  # the root's validator, which explains what no keyword does
+        self.validators: dict = {("", id(root.schema), root.pointer, root.base, ()): validator}
+        self.patterns: dict = {}  # patternProperties pattern -> whether a name matches it
+        self.root = Place(root, (), "")
 
-    def __call__(self, error: t.ValidationError, value: object, fail_fast: bool) -> t.ValidationError:
-        if not is_json_value(value):
-            return with_pointers(error)  # the keywords judge JSON values; the walk names what is not one
-        items: list = []
+    def __call__(self, value: object, fail_fast: bool) -> t.ValidationError:
+        if not JSON_VALUE.is_valid(value):
+            return self.walk_error(value, fail_fast)  # the keywords judge JSON values; the walk names what is not one
+        found = Findings(fail_fast)
         try:
-            self.explain(Place(self.root, (), ""), value, (), items, fail_fast)
+            self.explain(self.root, value, (), found)
         except Enough:
             pass
         except RecursionError:  # a document nested deeper than the interpreter's stack allows
-            return with_pointers(error)
-        return error_of(items[:MAX_ITEMS]) if items else with_pointers(error)
+            return self.walk_error(value, fail_fast)
+        return error_of(found.items[:MAX_ITEMS]) if found.items else self.walk_error(value, fail_fast)
+
+    def walk_error(self, value: object, fail_fast: bool) -> t.ValidationError:
+        """The walk's own error for `value`, its items located by pointers."""
+        try:
+            self.walked.validate(value, fail_fast=fail_fast)
+        except t.ValidationError as error:
+            items = [item(found["code"], found["path"], found["expected"], found["value"]) for found in error.errors]
+            return error_of(items) if items else error
+        return t.ValidationError("the value is a member; nothing to explain")
 
     # -- decisions ------------------------------------------------------------
 
@@ -195,7 +212,9 @@ class Explainer:
         return found
 
     def accepts(self, place: Place, value: object) -> bool:
-        return self.validator(place, "", place.here.schema).is_valid(value)
+        if place.is_member is None:
+            place.is_member = self.validator(place, "", place.here.schema).is_valid
+        return place.is_member(value)
 
     def holds(self, place: Place, keywords: tuple, value: object) -> bool:
         """Whether the keywords (taken together, as the schema object holds them) admit `value`."""
@@ -204,85 +223,104 @@ class Explainer:
         return self.validator(place, "\0".join(keywords), part).is_valid(value)
 
     def sub(self, place: Place, keyword: str, value: object, *path: object) -> Place:
-        here = place.here
-        key = (id(here.schema), here.pointer, here.base, place.outer, place.document, keyword, *path)
-        found = self.places.get(key)
+        key = (keyword, *path)
+        found = place.children.get(key)
         if found is None:
-            found = self.places[key] = Place(self.compiler.sub(here, keyword, value, *path), place.inside(),
-                                             place.document)
+            found = place.children[key] = Place(self.compiler.sub(place.here, keyword, value, *path),
+                                                place.inside(), place.document)
         return found
 
     def matches(self, place: Place, pattern: str, name: str) -> bool:
-        here = Place(place.here, (), place.document)
-        return self.validator(here, "pattern\0" + pattern, {"pattern": pattern}).is_valid(name)
+        found = self.patterns.get(pattern)
+        if found is None:
+            here = place.here
+            location = Location({"pattern": pattern}, here.base, here.pointer, here.draft)
+            found = self.patterns[pattern] = validator_at(self.resources, self.assert_formats, location).is_valid
+        return found(name)
 
     # -- the walk along the value ---------------------------------------------
 
-    def explain(self, place: Place, value: object, path: tuple, out: list, fail_fast: bool,
-                via: tuple | None = None) -> None:
-        """Appends to `out` the failures of `value` (at `path`) against the schema at `place`;
-        `via` is the keyword (and its member) that applied this schema, for a false one."""
-        if self.accepts(place, value):
-            return
-        before = len(out)
+    def explain(self, place: Place, value: object, path: tuple, found: Findings, via: tuple | None = None) -> None:
+        """Adds the failures of `value` (at `path`) against the schema at `place`; `via` is the
+        keyword (and its member) that applied this schema, which names a false one."""
+        if not self.accepts(place, value):
+            before = len(found.items)
+            steps = place.steps
+            if steps is None:
+                steps = place.steps = self.steps_of(place)
+            for step in steps:
+                step(place, value, path, found, via)
+            if len(found.items) == before and not self.unevaluated(place, value, path, found):
+                found.add(item("validation_error", path, "a member of the schema", value_text(value)))
 
-        def report(*arguments, **named):
-            out.append(item(*arguments, **named))
-            if fail_fast:
-                raise Enough
-
+    def steps_of(self, place: Place) -> list:
+        """The parts of the explanation a schema object needs, by the keywords it holds."""
         schema = place.here.schema
         if schema is False:
-            name = "/".join(pointer_segment(str(step)) for step in via) if via else None
-            code = "extra_forbidden" if via and via[0] in ("additionalProperties", "unevaluatedProperties") else "no_match"
-            shown = value_text(path[-1]) if code == "extra_forbidden" else value_text(value)
-            what = "no property beyond those named" if code == "extra_forbidden" else "no value"
-            report(code, path, f"{name} false ({what})" if name else f"false ({what})", shown,
-                   keyword=via[0] if via else None, schema_pointer=place.own_pointer())
-            return
-        if isinstance(schema, dict):
-            draft = place.here.draft
-            if draft.ref_hides_siblings and "$ref" in schema:
-                self.reference(place, "$ref", value, path, out, fail_fast)
-            else:
-                self.assertions(place, schema, value, path, report)
-                self.objects(place, schema, value, path, out, fail_fast, report)
-                self.arrays(place, schema, value, path, out, fail_fast, report)
-                self.applicators(place, schema, value, path, out, fail_fast, report)
-                self.unevaluated(place, schema, value, path, out, before, report)
-        if len(out) == before:
-            report("validation_error", path, "a member of the schema", value_text(value))
+            return [self.false_schema]
+        if not isinstance(schema, dict):
+            return []
+        if place.here.draft.ref_hides_siblings and "$ref" in schema:
+            return [self.references]
+        present = schema.keys() & place.here.draft.keywords
+        steps = [self.assertions] if present & ASSERTIONS.keys() else []
+        if present & OBJECT_KEYWORDS:
+            steps.append(self.objects)
+        if present & ARRAY_KEYWORDS:
+            steps.append(self.arrays)
+        if present & APPLICATORS:
+            steps.append(self.applicators)
+        if present & REFERENCES:
+            steps.append(self.references)
+        return steps
 
-    def assertions(self, place: Place, schema: dict, value: object, path: tuple, report) -> None:
+    def false_schema(self, place: Place, value: object, path: tuple, found: Findings, via: tuple | None) -> None:
+        name = "/".join(pointer_segment(str(step)) for step in via) if via else None
+        code = "extra_forbidden" if via and via[0] in ("additionalProperties", "unevaluatedProperties") else "no_match"
+        shown = value_text(path[-1]) if code == "extra_forbidden" else value_text(value)
+        what = "no property beyond those named" if code == "extra_forbidden" else "no value"
+        found.add(item(code, path, f"{name} false ({what})" if name else f"false ({what})", shown,
+                       keyword=via[0] if via else None, schema_pointer=place.own_pointer()))
+
+    def assertions(self, place: Place, value: object, path: tuple, found: Findings, via: tuple | None) -> None:
+        checks = place.checks
+        if checks is None:
+            checks = place.checks = self.assertion_checks(place, place.here.schema)
+        for is_member, code, expected, keyword, pointer in checks:
+            if not is_member(value):
+                found.add(item(code, path, expected, value_text(value), keyword=keyword, schema_pointer=pointer))
+
+    def assertion_checks(self, place: Place, schema: dict) -> list:
+        """(membership test, code, expected, keyword, schema pointer) of each assertion keyword."""
         keywords = place.here.draft.keywords
         strict = place.here.draft.boolean_exclusive
+        checks = []
         for keyword, (code, asks) in ASSERTIONS.items():
             if keyword not in schema or keyword not in keywords:
                 continue
-            together = (keyword,)
-            gloss = asks(schema[keyword])
+            if keyword == "format" and not self.assert_formats:
+                continue
             if strict and keyword in ("exclusiveMinimum", "exclusiveMaximum"):
                 continue  # a modifier of minimum/maximum in draft 4
+            together, gloss = (keyword,), asks(schema[keyword])
             if strict and keyword in STRICT_BOUNDS:
                 modifier, strict_code, sign = STRICT_BOUNDS[keyword]
                 together = (keyword, modifier)
                 if schema.get(modifier) is True:
                     code, gloss = strict_code, f"{sign} {schema[keyword]!r}"
-            if keyword == "format" and not self.assert_formats:
-                continue
-            if self.holds(place, together, value):
-                continue
             if keyword == "type":
                 declared = schema["type"]
-                code = TYPE_CODES[declared] if isinstance(declared, str) else "union_error"
+                code = TYPE_CODES.get(declared, "union_error") if isinstance(declared, str) else "union_error"
             expected = f"{keyword} {json_text(schema[keyword])}" + (f" ({gloss})" if gloss else "")
-            report(code, path, expected, value_text(value), keyword=keyword,
-                   schema_pointer=place.keyword_pointer(keyword))
+            part = {k: schema[k] for k in together if k in schema}
+            checks.append((self.validator(place, "\0".join(together), part).is_valid, code, expected, keyword,
+                           place.keyword_pointer(keyword)))
+        return checks
 
-    def objects(self, place: Place, schema: dict, value: object, path: tuple, out: list, fail_fast: bool,
-                report) -> None:
+    def objects(self, place: Place, value: object, path: tuple, found: Findings, via: tuple | None) -> None:
         if not isinstance(value, dict):
             return
+        schema = place.here.schema
         keywords = place.here.draft.keywords
         properties = schema.get("properties") if isinstance(schema.get("properties"), dict) else {}
         patterns = schema.get("patternProperties") if isinstance(schema.get("patternProperties"), dict) else {}
@@ -291,22 +329,22 @@ class Explainer:
             matched = False
             if key in properties:
                 matched = True
-                self.explain(self.sub(place, "properties", properties[key], key), member, (*path, key), out,
-                             fail_fast, ("properties", key))
+                self.explain(self.sub(place, "properties", properties[key], key), member, (*path, key), found,
+                             ("properties", key))
             for pattern, subschema in patterns.items():
                 if isinstance(pattern, str) and self.matches(place, pattern, key):
                     matched = True
-                    self.explain(self.sub(place, "patternProperties", subschema, pattern), member, (*path, key), out,
-                                 fail_fast, ("patternProperties", pattern))
+                    self.explain(self.sub(place, "patternProperties", subschema, pattern), member, (*path, key),
+                                 found, ("patternProperties", pattern))
             if not matched and additional is not True:
-                self.explain(self.sub(place, "additionalProperties", additional), member, (*path, key), out,
-                             fail_fast, ("additionalProperties",))
+                self.explain(self.sub(place, "additionalProperties", additional), member, (*path, key), found,
+                             ("additionalProperties",))
         required = schema.get("required") if "required" in keywords else None
         if isinstance(required, list):
             for name in required:
                 if name not in value:
-                    report("missing_key", (*path, name), f"required {json_text(required)} ({json_text(name)} present)",
-                           "missing", keyword="required", schema_pointer=place.keyword_pointer("required"))
+                    found.add(item("missing_key", (*path, name), f"required {json_text(required)} ({json_text(name)} present)",
+                           "missing", keyword="required", schema_pointer=place.keyword_pointer("required")))
         for keyword in ("dependentRequired", "dependencies"):
             entries = schema.get(keyword) if keyword in keywords else None
             if not isinstance(entries, dict):
@@ -317,33 +355,33 @@ class Explainer:
                 if isinstance(needed, list):
                     for other in needed:
                         if other not in value:
-                            report("missing_key", (*path, other),
+                            found.add(item("missing_key", (*path, other),
                                    f"{keyword} {json_text({name: needed})} ({json_text(other)} present, as "
                                    f"{json_text(name)} is)", "missing", keyword=keyword,
-                                   schema_pointer=place.keyword_pointer(keyword, name))
+                                   schema_pointer=place.keyword_pointer(keyword, name)))
                 else:
-                    self.explain(self.sub(place, keyword, needed, name), value, path, out, fail_fast, (keyword, name))
+                    self.explain(self.sub(place, keyword, needed, name), value, path, found, (keyword, name))
         if "dependentSchemas" in keywords and isinstance(schema.get("dependentSchemas"), dict):
             for name, dependent in schema["dependentSchemas"].items():
                 if name in value:
-                    self.explain(self.sub(place, "dependentSchemas", dependent, name), value, path, out, fail_fast,
+                    self.explain(self.sub(place, "dependentSchemas", dependent, name), value, path, found,
                                  ("dependentSchemas", name))
         names = schema.get("propertyNames", True) if "propertyNames" in keywords else True
         if names is not True:
             if names is False and value:
-                report("too_long", path, "propertyNames false (no property)", value_text(value),
-                       keyword="propertyNames", schema_pointer=place.keyword_pointer("propertyNames"))
+                found.add(item("too_long", path, "propertyNames false (no property)", value_text(value),
+                       keyword="propertyNames", schema_pointer=place.keyword_pointer("propertyNames")))
             elif names is not False:
                 for key in value:
-                    self.explain(self.sub(place, "propertyNames", names), key, path, out, fail_fast)
+                    self.explain(self.sub(place, "propertyNames", names), key, path, found)
 
-    def arrays(self, place: Place, schema: dict, value: object, path: tuple, out: list, fail_fast: bool,
-               report) -> None:
+    def arrays(self, place: Place, value: object, path: tuple, found: Findings, via: tuple | None) -> None:
         if not isinstance(value, list):
             return
+        schema = place.here.schema
         keywords = place.here.draft.keywords
         for index, member, keyword, subschema, steps in self.positions(place, schema, len(value), value):
-            self.explain(self.sub(place, keyword, subschema, *steps), member, (*path, index), out, fail_fast,
+            self.explain(self.sub(place, keyword, subschema, *steps), member, (*path, index), found,
                          (keyword, *steps))
         if "contains" in schema and "contains" in keywords:
             together = ("contains", "minContains", "maxContains")
@@ -361,8 +399,8 @@ class Explainer:
                     expected = f"maxContains {json_text(most)} (at most {most} items matching contains; {count} do)"
                 else:
                     return
-                report("predicate_failed", path, expected, value_text(value), keyword=keyword,
-                       schema_pointer=place.keyword_pointer(keyword))
+                found.add(item("predicate_failed", path, expected, value_text(value), keyword=keyword,
+                       schema_pointer=place.keyword_pointer(keyword)))
 
     def positions(self, place: Place, schema: dict, length: int, value: list):
         """(index, item, keyword, subschema, steps below the keyword) for each item some keyword applies to."""
@@ -383,12 +421,12 @@ class Explainer:
             elif tail_keyword is not None:
                 yield index, member, tail_keyword, schema[tail_keyword], ()
 
-    def applicators(self, place: Place, schema: dict, value: object, path: tuple, out: list, fail_fast: bool,
-                    report) -> None:
+    def applicators(self, place: Place, value: object, path: tuple, found: Findings, via: tuple | None) -> None:
+        schema = place.here.schema
         keywords = place.here.draft.keywords
         if isinstance(schema.get("allOf"), list):
             for index, member in enumerate(schema["allOf"]):
-                self.explain(self.sub(place, "allOf", member, index), value, path, out, fail_fast, ("allOf", index))
+                self.explain(self.sub(place, "allOf", member, index), value, path, found, ("allOf", index))
         for keyword in ("anyOf", "oneOf"):
             members = schema.get(keyword)
             if not isinstance(members, list) or self.holds(place, (keyword,), value):
@@ -397,38 +435,48 @@ class Explainer:
                         if self.accepts(self.sub(place, keyword, member, index), value))
             many = len(members)
             wanted = "at least one" if keyword == "anyOf" else "exactly one"
-            found = "none matches" if count == 0 else f"{count} match"
-            report("union_error", path, f"{keyword} ({wanted} of {many} schema{'s' * (many != 1)}; {found})",
-                   value_text(value), keyword=keyword, schema_pointer=place.keyword_pointer(keyword))
+            matching = "none matches" if count == 0 else f"{count} match"
+            found.add(item("union_error", path, f"{keyword} ({wanted} of {many} schema{'s' * (many != 1)}; {matching})",
+                   value_text(value), keyword=keyword, schema_pointer=place.keyword_pointer(keyword)))
         if "not" in schema and not self.holds(place, ("not",), value):
-            report("unexpected_match", path, "not (no match with its schema)", value_text(value), keyword="not",
-                   schema_pointer=place.keyword_pointer("not"))
+            found.add(item("unexpected_match", path, "not (no match with its schema)", value_text(value), keyword="not",
+                   schema_pointer=place.keyword_pointer("not")))
         if "if" in schema and "if" in keywords:
             chosen = "then" if self.accepts(self.sub(place, "if", schema["if"]), value) else "else"
             if chosen in schema:
-                self.explain(self.sub(place, chosen, schema[chosen]), value, path, out, fail_fast, (chosen,))
+                self.explain(self.sub(place, chosen, schema[chosen]), value, path, found, (chosen,))
+
+    def references(self, place: Place, value: object, path: tuple, found: Findings, via: tuple | None) -> None:
+        schema = place.here.schema
         for keyword in ("$ref", "$dynamicRef", "$recursiveRef"):
-            if keyword in schema and (keyword == "$ref" or keyword in keywords):
-                self.reference(place, keyword, value, path, out, fail_fast)
+            if keyword in schema and (keyword == "$ref" or keyword in place.here.draft.keywords):
+                self.explain(self.target(place, keyword), value, path, found, (keyword,))
 
-    def reference(self, place: Place, keyword: str, value: object, path: tuple, out: list, fail_fast: bool) -> None:
-        here = place.here
-        target = Compiler(self.resources, self.assert_formats, list(place.inside())).target(here, keyword)
-        document = join(here.base, here.schema[keyword]).partition("#")[0]
-        if document not in self.resources.registry:
-            document = place.document
-        self.explain(Place(target, place.inside(), document), value, path, out, fail_fast, (keyword,))
+    def target(self, place: Place, keyword: str) -> Place:
+        """The place a reference keyword leads to (the dynamic ones resolved in the scope around `place`)."""
+        target = place.children.get(keyword)
+        if target is None:
+            here = place.here
+            location = Compiler(self.resources, self.assert_formats, list(place.inside())).target(here, keyword)
+            document = join(here.base, here.schema[keyword]).partition("#")[0]
+            if document not in self.resources.registry:
+                document = place.document
+            target = place.children[keyword] = Place(location, place.inside(), document)
+        return target
 
-    def unevaluated(self, place: Place, schema: dict, value: object, path: tuple, out: list, before: int,
-                    report) -> None:
-        """What only the unevaluated keywords reject: reported at the value, once every other keyword holds."""
-        if len(out) != before:
-            return
+    def unevaluated(self, place: Place, value: object, path: tuple, found: Findings) -> bool:
+        """Whether an unevaluated keyword explains what no other keyword of the place did (then reported
+        at the value, whose keys or items it refuses as a whole)."""
+        schema = place.here.schema
+        if not isinstance(schema, dict):
+            return False
         for keyword, kind in (("unevaluatedProperties", dict), ("unevaluatedItems", list)):
             if keyword in schema and keyword in place.here.draft.keywords and isinstance(value, kind):
                 what = "properties" if kind is dict else "items"
                 rule = schema[keyword]
                 expected = (f"{keyword} false (no {what} beyond those evaluated)" if rule is False else
                             f"{keyword} ({what} beyond those evaluated match its schema)")
-                report("extra_forbidden" if kind is dict else "no_match", path, expected, value_text(value),
-                       keyword=keyword, schema_pointer=place.keyword_pointer(keyword))
+                found.add(item("extra_forbidden" if kind is dict else "no_match", path, expected, value_text(value),
+                               keyword=keyword, schema_pointer=place.keyword_pointer(keyword)))
+                return True
+        return False

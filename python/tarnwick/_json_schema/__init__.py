@@ -68,6 +68,13 @@ def from_json_schema(schema, /, *, draft=None, registry=None, formats=False):
     rules out (``minLength`` beside ``"type": "integer"``) are not read, so a
     fault inside them goes unreported.
 
+    Errors (``validate``, ``validate_json``, ``ensure``, ``load``) are worded
+    in the document's terms: each item of ``errors`` also carries
+    ``pointer`` (the JSON pointer of the value it is about), ``keyword`` (the
+    keyword that failed) and ``schema_pointer`` (that keyword's pointer in the
+    schema, where ``$ref`` leads), its message is located by the pointer and
+    its ``expected`` names the keyword (``minLength 3 (length >= 3)``).
+
     ``patternProperties``, ``propertyNames``, ``uniqueItems``,
     ``minContains``/``maxContains``, a fractional ``multipleOf`` and asserted
     formats are checked by predicates, which the relation methods treat as

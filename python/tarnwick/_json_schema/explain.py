@@ -212,9 +212,10 @@ class Explainer:
         return found
 
     def accepts(self, place: Place, value: object) -> bool:
-        if place.is_member is None:
-            place.is_member = self.validator(place, "", place.here.schema).is_valid
-        return place.is_member(value)
+        is_member = place.is_member
+        if is_member is None:
+            is_member = place.is_member = self.validator(place, "", place.here.schema).is_valid
+        return is_member(value)
 
     def holds(self, place: Place, keywords: tuple, value: object) -> bool:
         """Whether the keywords (taken together, as the schema object holds them) admit `value`."""
@@ -223,7 +224,7 @@ class Explainer:
         return self.validator(place, "\0".join(keywords), part).is_valid(value)
 
     def sub(self, place: Place, keyword: str, value: object, *path: object) -> Place:
-        key = (keyword, *path)
+        key = (keyword, *path) if path else keyword
         found = place.children.get(key)
         if found is None:
             found = place.children[key] = Place(self.compiler.sub(place.here, keyword, value, *path),
@@ -329,8 +330,9 @@ class Explainer:
             matched = False
             if key in properties:
                 matched = True
-                self.explain(self.sub(place, "properties", properties[key], key), member, (*path, key), found,
-                             ("properties", key))
+                child = self.sub(place, "properties", properties[key], key)
+                if not self.accepts(child, member):  # tested here first: most members pass
+                    self.explain(child, member, (*path, key), found, ("properties", key))
             for pattern, subschema in patterns.items():
                 if isinstance(pattern, str) and self.matches(place, pattern, key):
                     matched = True
@@ -381,8 +383,9 @@ class Explainer:
         schema = place.here.schema
         keywords = place.here.draft.keywords
         for index, member, keyword, subschema, steps in self.positions(place, schema, len(value), value):
-            self.explain(self.sub(place, keyword, subschema, *steps), member, (*path, index), found,
-                         (keyword, *steps))
+            child = self.sub(place, keyword, subschema, *steps)
+            if not self.accepts(child, member):  # tested here first: most items pass
+                self.explain(child, member, (*path, index), found, (keyword, *steps))
         if "contains" in schema and "contains" in keywords:
             together = ("contains", "minContains", "maxContains")
             if not self.holds(place, together, value):
@@ -454,14 +457,14 @@ class Explainer:
 
     def target(self, place: Place, keyword: str) -> Place:
         """The place a reference keyword leads to (the dynamic ones resolved in the scope around `place`)."""
-        target = place.children.get(keyword)
+        target = place.children.get("#" + keyword)  # apart from the subschemas of the same keyword
         if target is None:
             here = place.here
             location = Compiler(self.resources, self.assert_formats, list(place.inside())).target(here, keyword)
             document = join(here.base, here.schema[keyword]).partition("#")[0]
             if document not in self.resources.registry:
                 document = place.document
-            target = place.children[keyword] = Place(location, place.inside(), document)
+            target = place.children["#" + keyword] = Place(location, place.inside(), document)
         return target
 
     def unevaluated(self, place: Place, value: object, path: tuple, found: Findings) -> bool:

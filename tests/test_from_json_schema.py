@@ -600,6 +600,44 @@ def test_other_validators_keep_their_errors():
                                    "expected": "int", "value": "'x'"},)
 
 
+def reference_paths(reference, document):
+    """The instance paths of the reference validator's errors and of the errors inside them."""
+    found, work = set(), list(reference.iter_errors(document))
+    while work:
+        error = work.pop()
+        found.add(tuple(error.absolute_path))
+        work.extend(error.context)
+    return found
+
+
+def locates(item, paths):
+    """Whether an error item's instance location is one the reference names. A missing key, an
+    unexpected key or item, and a false schema the item answers to are located at the key or item;
+    the reference places some of them at the object or array holding it."""
+    path = tuple(item["path"])
+    beside = item["code"] in ("missing_key", "extra_forbidden") or item["expected"].endswith("false (no value)")
+    return path in paths or beside and path[:-1] in paths
+
+
+@settings(max_examples=150, deadline=None, suppress_health_check=[HealthCheck.too_slow])
+@given(schema=SCHEMAS, documents=st.lists(JSON_VALUE, min_size=1, max_size=6))
+def test_generated_errors_are_failing_keywords_the_reference_locates(schema, documents):
+    try:
+        validator = t.from_json_schema(schema)
+    except NotImplementedError:
+        return
+    reference = jsonschema.Draft202012Validator(schema)
+    for document in documents:
+        if reference.is_valid(document):
+            continue
+        with pytest.raises(t.ValidationError) as raised:
+            validator.validate_json(json.dumps(document))
+        items = raised.value.errors
+        assert items and all("schema_pointer" in item and item["code"] != "validation_error" for item in items)
+        paths = reference_paths(reference, document)
+        assert all(locates(item, paths) for item in items), (schema, document, items, paths)
+
+
 @pytest.mark.parametrize("row", [row for row in ERRORS if row[0] in (
     "minLength in an item", "additionalProperties schema", "prefixItems", "draft 7 additionalItems",
     "$ref leads to the definition", "recursive $ref", "escaped pointers", "escaped pattern", "allOf reports each member",

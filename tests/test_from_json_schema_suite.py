@@ -13,6 +13,8 @@ import pytest
 import tarnwick
 
 import json_schema_suite as suite
+import jsonschema
+from test_from_json_schema import locates, reference_paths
 
 pytestmark = pytest.mark.skipif(
     not suite.available(),
@@ -58,27 +60,6 @@ REFERENCE_VALIDATORS = {"draft4": "Draft4Validator", "draft6": "Draft6Validator"
                         "draft2019-09": "Draft201909Validator", "draft2020-12": "Draft202012Validator"}
 
 
-def reference_paths(folder, schema, data):
-    """The instance paths of the reference validator's errors and of the errors inside them."""
-    import jsonschema
-
-    found, work = set(), list(getattr(jsonschema, REFERENCE_VALIDATORS[folder])(schema).iter_errors(data))
-    while work:
-        error = work.pop()
-        found.add(tuple(error.absolute_path))
-        work.extend(error.context)
-    return found
-
-
-def locates(item, paths):
-    """Whether an error item's instance location is one the reference names. A missing key, an
-    unexpected key or item, and a false schema the item answers to are located at the key or item;
-    the reference places some of them at the object or array holding it."""
-    path = tuple(item["path"])
-    beside = item["code"] in ("missing_key", "extra_forbidden") or item.get("expected", "").endswith("false (no value)")
-    return path in paths or beside and path[:-1] in paths
-
-
 @pytest.mark.parametrize("folder", ["draft7", "draft2020-12"])
 def test_invalid_cases_are_explained_by_failing_keywords(folder, registry):
     """Every invalid required case is reported by keywords, each with a pointer into the
@@ -100,7 +81,8 @@ def test_invalid_cases_are_explained_by_failing_keywords(folder, registry):
                     unexplained.append(f"{where}: {items}")
                     continue
                 try:
-                    paths = reference_paths(folder, group["schema"], case["data"])
+                    reference = getattr(jsonschema, REFERENCE_VALIDATORS[folder])(group["schema"])
+                    paths = reference_paths(reference, case["data"])
                 except Exception:  # noqa: BLE001 - the reference cannot read every schema (remote references)
                     continue
                 misplaced += [f"{where}: {item['pointer']} ({item['schema_pointer']})" for item in items

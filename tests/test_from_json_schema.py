@@ -538,7 +538,8 @@ def errors_of(validator, document):
     return raised.value
 
 
-@pytest.mark.parametrize(("schema", "document", "expected"), [row[1:] for row in ERRORS], ids=[row[0] for row in ERRORS])
+@pytest.mark.parametrize(("schema", "document", "expected"), [row[1:] for row in ERRORS],
+                         ids=[row[0] for row in ERRORS])
 def test_errors_name_the_keyword_and_its_pointers(schema, document, expected):
     validator = t.from_json_schema(schema)
     error = errors_of(validator, document)
@@ -593,11 +594,25 @@ def test_values_json_cannot_hold_are_reported_by_the_walk_with_pointers():
     assert {item["pointer"] for item in raised.value.errors} <= {"", "/1"}
 
 
+def test_deep_documents_are_explained_as_deep_as_the_walk_goes():
+    validator = t.from_json_schema({"$defs": {"deep": {"type": "array", "items": {"$ref": "#/$defs/deep"}}},
+                                    "$ref": "#/$defs/deep"})
+    with pytest.raises(t.ValidationError) as raised:
+        validator.validate_json("[" * 120 + "1" + "]" * 120)
+    assert [(item["pointer"], item["schema_pointer"]) for item in raised.value.errors] == [
+        ("/0" * 120, "/$defs/deep/type")]
+    # Past the walk's limit on nested definitions the walk's own error is reported, located by a pointer.
+    with pytest.raises(t.ValidationError) as raised:
+        validator.validate_json("[" * 190 + "]" * 190)
+    assert [(item["code"], item["pointer"]) for item in raised.value.errors] == [("recursion_limit", "/0" * 128)]
+
+
 def test_other_validators_keep_their_errors():
     with pytest.raises(t.ValidationError) as raised:
         t.Validator({"a": list[int]}).validate({"a": [1, "x"]})
-    assert raised.value.errors == ({"code": "int_type", "path": ("a", 1), "message": "at a[1]: expected int, got 'x' [int_type]",
-                                   "expected": "int", "value": "'x'"},)
+    assert raised.value.errors == ({"code": "int_type", "path": ("a", 1),
+                                    "message": "at a[1]: expected int, got 'x' [int_type]",
+                                    "expected": "int", "value": "'x'"},)
 
 
 def reference_paths(reference, document):
@@ -640,7 +655,8 @@ def test_generated_errors_are_failing_keywords_the_reference_locates(schema, doc
 
 @pytest.mark.parametrize("row", [row for row in ERRORS if row[0] in (
     "minLength in an item", "additionalProperties schema", "prefixItems", "draft 7 additionalItems",
-    "$ref leads to the definition", "recursive $ref", "escaped pointers", "escaped pattern", "allOf reports each member",
+    "$ref leads to the definition", "recursive $ref", "escaped pointers", "escaped pattern",
+    "allOf reports each member",
     "if then", "type")], ids=lambda row: row[0])
 def test_instance_locations_agree_with_the_reference(row):
     _, schema, document, _ = row

@@ -77,7 +77,8 @@ def test_invalid_cases_are_explained_by_failing_keywords(folder, registry):
                 with pytest.raises(tarnwick.ValidationError) as raised:
                     validator.validate_json(json.dumps(case["data"]))
                 items = raised.value.errors
-                if not items or any("schema_pointer" not in item or item["code"] == "validation_error" for item in items):
+                if not items or any("schema_pointer" not in item or item["code"] == "validation_error"
+                                    for item in items):
                     unexplained.append(f"{where}: {items}")
                     continue
                 try:

@@ -34,6 +34,7 @@ property would be (``/b``), as the walk reports a missing key.
 from __future__ import annotations
 
 import json
+
 import tarnwick._tarnwick as t
 from tarnwick._json_schema.compiler import Compiler, validator_at
 from tarnwick._json_schema.json_values import JSON_VALUE
@@ -69,7 +70,8 @@ ARRAY_KEYWORDS = {"items", "prefixItems", "additionalItems", "contains"}
 APPLICATORS = {"allOf", "anyOf", "oneOf", "not", "if"}
 REFERENCES = {"$ref", "$dynamicRef", "$recursiveRef"}
 # Draft 4's boolean exclusiveMinimum/exclusiveMaximum make minimum/maximum strict.
-STRICT_BOUNDS = {"minimum": ("exclusiveMinimum", "greater_than", ">"), "maximum": ("exclusiveMaximum", "less_than", "<")}
+STRICT_BOUNDS = {"minimum": ("exclusiveMinimum", "greater_than", ">"),
+                 "maximum": ("exclusiveMaximum", "less_than", "<")}
 
 
 class Enough(Exception):
@@ -345,8 +347,9 @@ class Explainer:
         if isinstance(required, list):
             for name in required:
                 if name not in value:
-                    found.add(item("missing_key", (*path, name), f"required {json_text(required)} ({json_text(name)} present)",
-                           "missing", keyword="required", schema_pointer=place.keyword_pointer("required")))
+                    found.add(item("missing_key", (*path, name),
+                                   f"required {json_text(required)} ({json_text(name)} present)", "missing",
+                                   keyword="required", schema_pointer=place.keyword_pointer("required")))
         for keyword in ("dependentRequired", "dependencies"):
             entries = schema.get(keyword) if keyword in keywords else None
             if not isinstance(entries, dict):
@@ -358,9 +361,9 @@ class Explainer:
                     for other in needed:
                         if other not in value:
                             found.add(item("missing_key", (*path, other),
-                                   f"{keyword} {json_text({name: needed})} ({json_text(other)} present, as "
-                                   f"{json_text(name)} is)", "missing", keyword=keyword,
-                                   schema_pointer=place.keyword_pointer(keyword, name)))
+                                           f"{keyword} {json_text({name: needed})} ({json_text(other)} present, as "
+                                           f"{json_text(name)} is)", "missing", keyword=keyword,
+                                           schema_pointer=place.keyword_pointer(keyword, name)))
                 else:
                     self.explain(self.sub(place, keyword, needed, name), value, path, found, (keyword, name))
         if "dependentSchemas" in keywords and isinstance(schema.get("dependentSchemas"), dict):
@@ -372,7 +375,7 @@ class Explainer:
         if names is not True:
             if names is False and value:
                 found.add(item("too_long", path, "propertyNames false (no property)", value_text(value),
-                       keyword="propertyNames", schema_pointer=place.keyword_pointer("propertyNames")))
+                               keyword="propertyNames", schema_pointer=place.keyword_pointer("propertyNames")))
             elif names is not False:
                 for key in value:
                     self.explain(self.sub(place, "propertyNames", names), key, path, found)
@@ -382,7 +385,7 @@ class Explainer:
             return
         schema = place.here.schema
         keywords = place.here.draft.keywords
-        for index, member, keyword, subschema, steps in self.positions(place, schema, len(value), value):
+        for index, member, keyword, subschema, steps in self.positions(place, schema, value):
             child = self.sub(place, keyword, subschema, *steps)
             if not self.accepts(child, member):  # tested here first: most items pass
                 self.explain(child, member, (*path, index), found, (keyword, *steps))
@@ -403,9 +406,9 @@ class Explainer:
                 else:
                     return
                 found.add(item("predicate_failed", path, expected, value_text(value), keyword=keyword,
-                       schema_pointer=place.keyword_pointer(keyword)))
+                               schema_pointer=place.keyword_pointer(keyword)))
 
-    def positions(self, place: Place, schema: dict, length: int, value: list):
+    def positions(self, place: Place, schema: dict, value: list):
         """(index, item, keyword, subschema, steps below the keyword) for each item some keyword applies to."""
         keywords = place.here.draft.keywords
         if place.here.draft.prefix_items:
@@ -415,7 +418,8 @@ class Explainer:
             items = schema.get("items", True)
             if isinstance(items, list):
                 prefix, prefix_keyword = items, "items"
-                tail_keyword = "additionalItems" if "additionalItems" in schema and "additionalItems" in keywords else None
+                has_additional = "additionalItems" in schema and "additionalItems" in keywords
+                tail_keyword = "additionalItems" if has_additional else None
             else:
                 prefix, prefix_keyword, tail_keyword = [], "items", "items" if "items" in schema else None
         for index, member in enumerate(value):
@@ -439,11 +443,12 @@ class Explainer:
             many = len(members)
             wanted = "at least one" if keyword == "anyOf" else "exactly one"
             matching = "none matches" if count == 0 else f"{count} match"
-            found.add(item("union_error", path, f"{keyword} ({wanted} of {many} schema{'s' * (many != 1)}; {matching})",
-                   value_text(value), keyword=keyword, schema_pointer=place.keyword_pointer(keyword)))
+            expected = f"{keyword} ({wanted} of {many} schema{'s' * (many != 1)}; {matching})"
+            found.add(item("union_error", path, expected, value_text(value), keyword=keyword,
+                           schema_pointer=place.keyword_pointer(keyword)))
         if "not" in schema and not self.holds(place, ("not",), value):
-            found.add(item("unexpected_match", path, "not (no match with its schema)", value_text(value), keyword="not",
-                   schema_pointer=place.keyword_pointer("not")))
+            found.add(item("unexpected_match", path, "not (no match with its schema)", value_text(value),
+                           keyword="not", schema_pointer=place.keyword_pointer("not")))
         if "if" in schema and "if" in keywords:
             chosen = "then" if self.accepts(self.sub(place, "if", schema["if"]), value) else "else"
             if chosen in schema:

@@ -145,13 +145,14 @@ class Place:
     what the explanation learns of it is kept for the next error (its validator, the
     checks of its assertion keywords, the places of its subschemas)."""
 
-    __slots__ = ("here", "outer", "document", "is_member", "checks", "steps", "children")
+    __slots__ = ("here", "outer", "document", "is_member", "checks", "steps", "members", "children")
 
     def __init__(self, here: Location, outer: tuple, document: str):
         self.here, self.outer, self.document = here, outer, document
         self.is_member = None
         self.checks = None  # of the assertion keywords
         self.steps = None  # the parts of an explanation this schema object needs
+        self.members = None  # the places of an object's members (Explainer.members_of)
         self.children: dict = {}
 
     def inside(self) -> tuple:
@@ -176,7 +177,6 @@ class Explainer:
         self.compiler = Compiler(resources, assert_formats)
         self.walked = validator  # the root's validator, which explains what no keyword does
         self.validators: dict = {("", id(root.schema), root.pointer, root.base, ()): validator}
-        self.patterns: dict = {}  # patternProperties pattern -> whether a name matches it
         self.root = Place(root, (), "")
 
     def __call__(self, value: object, fail_fast: bool) -> t.ValidationError:
@@ -233,13 +233,11 @@ class Explainer:
                                                 place.inside(), place.document)
         return found
 
-    def matches(self, place: Place, pattern: str, name: str) -> bool:
-        found = self.patterns.get(pattern)
-        if found is None:
-            here = place.here
-            location = Location({"pattern": pattern}, here.base, here.pointer, here.draft)
-            found = self.patterns[pattern] = validator_at(self.resources, self.assert_formats, location).is_valid
-        return found(name)
+    def matcher(self, place: Place, pattern: str):
+        """Whether a name matches a `patternProperties` pattern."""
+        here = place.here
+        location = Location({"pattern": pattern}, here.base, here.pointer, here.draft)
+        return validator_at(self.resources, self.assert_formats, location).is_valid
 
     # -- the walk along the value ---------------------------------------------
 
@@ -325,24 +323,18 @@ class Explainer:
             return
         schema = place.here.schema
         keywords = place.here.draft.keywords
-        properties = schema.get("properties") if isinstance(schema.get("properties"), dict) else {}
-        patterns = schema.get("patternProperties") if isinstance(schema.get("patternProperties"), dict) else {}
-        additional = schema.get("additionalProperties", True)
+        properties, patterns, additional = place.members or self.members_of(place, schema)
         for key, member in value.items():
-            matched = False
-            if key in properties:
-                matched = True
-                child = self.sub(place, "properties", properties[key], key)
-                if not self.accepts(child, member):  # tested here first: most members pass
-                    self.explain(child, member, (*path, key), found, ("properties", key))
-            for pattern, subschema in patterns.items():
-                if isinstance(pattern, str) and self.matches(place, pattern, key):
+            child = properties.get(key)
+            if child is not None and not child.is_member(member):  # tested here first: most members pass
+                self.explain(child, member, (*path, key), found, ("properties", key))
+            matched = child is not None
+            for matches, pattern, child in patterns:
+                if matches(key):
                     matched = True
-                    self.explain(self.sub(place, "patternProperties", subschema, pattern), member, (*path, key),
-                                 found, ("patternProperties", pattern))
-            if not matched and additional is not True:
-                self.explain(self.sub(place, "additionalProperties", additional), member, (*path, key), found,
-                             ("additionalProperties",))
+                    self.explain(child, member, (*path, key), found, ("patternProperties", pattern))
+            if not matched and additional is not None:
+                self.explain(additional, member, (*path, key), found, ("additionalProperties",))
         required = schema.get("required") if "required" in keywords else None
         if isinstance(required, list):
             for name in required:
@@ -379,6 +371,23 @@ class Explainer:
             elif names is not False:
                 for key in value:
                     self.explain(self.sub(place, "propertyNames", names), key, path, found)
+
+    def members_of(self, place: Place, schema: dict) -> tuple:
+        """The places the members of an object answer to: by name (`properties`, each with its
+        membership test ready), by pattern (`patternProperties`) and the rest (`additionalProperties`,
+        None when it admits anything)."""
+        properties = schema.get("properties") if isinstance(schema.get("properties"), dict) else {}
+        named = {}
+        for name, subschema in properties.items():
+            child = named[name] = self.sub(place, "properties", subschema, name)
+            self.accepts(child, None)
+        patterns = schema.get("patternProperties") if isinstance(schema.get("patternProperties"), dict) else {}
+        matched = [(self.matcher(place, pattern), pattern, self.sub(place, "patternProperties", subschema, pattern))
+                   for pattern, subschema in patterns.items()]
+        additional = schema.get("additionalProperties", True)
+        rest = None if additional is True else self.sub(place, "additionalProperties", additional)
+        place.members = (named, matched, rest)
+        return place.members
 
     def arrays(self, place: Place, value: object, path: tuple, found: Findings, via: tuple | None) -> None:
         if not isinstance(value, list):

@@ -187,7 +187,7 @@ class Explainer:
             self.explain(self.root, value, (), found)
         except Enough:
             pass
-        except RecursionError:  # a document nested deeper than the interpreter's stack allows
+        except Exception:  # noqa: BLE001 - a non-member still gets a ValidationError: the walk's, worded plainly
             return self.walk_error(value, fail_fast)
         return error_of(found.items[:MAX_ITEMS]) if found.items else self.walk_error(value, fail_fast)
 

@@ -14,6 +14,7 @@
 
 namespace tarnwick::validator {
 
+// Whether the validator's non-members are worded by an explainer.
 bool has_explainer(PyObject* validator);
 
 // Sets the error the explainer words for the non-member `object` (or the

@@ -209,10 +209,23 @@ def test_json_schema_files(workdir, capsys, old, new, status, witness):
 
 
 def test_check_reads_a_json_schema_file_too(workdir, capsys):
-    (workdir / "user.json").write_text(json.dumps(JSON_SCHEMAS["user.json"]))
+    (workdir / "user.json").write_text(json.dumps(JSON_SCHEMAS["user_closed.json"]))
     (workdir / "doc.json").write_text('{"id": "x"}')
-    assert cli.main(["check", "--no-progress", "user.json", "doc.json"]) == 1
-    assert "doc.json: at id" in capsys.readouterr().out
+    (workdir / "users.jsonl").write_text('{"id": 1}\n{"name": 2, "a/b": 3}\n')
+    assert cli.main(["check", "--no-progress", "user.json", "doc.json", "users.jsonl"]) == 1
+    assert capsys.readouterr().out.splitlines() == [
+        'doc.json: at /id: expected type "integer", got \'x\' [int_type]',
+        "users.jsonl:2: at /name: expected type \"string\", got 2 [string_type]; "
+        "at /a~1b: expected additionalProperties false (no property beyond those named), got 'a/b' [extra_forbidden]; "
+        'at /id: expected required ["id"] ("id" present), got missing [missing_key]',
+    ]
+    assert cli.main(["check", "--no-progress", "--format", "json", "user.json", "users.jsonl"]) == 1
+    records = [json.loads(line) for line in capsys.readouterr().out.splitlines()]
+    assert [(r["pointer"], r["keyword"], r["schema_pointer"], r.get("value")) for r in records] == [
+        ("/name", "type", "/properties/name/type", 2),
+        ("/a~1b", "additionalProperties", "/additionalProperties", "a/b"),
+        ("/id", "required", "/required", None),
+    ]
 
 
 def test_an_unreadable_json_schema_file_is_a_usage_error(workdir, capsys):
@@ -239,7 +252,8 @@ DRAFT_4_ONLY = {"type": "integer", "minimum": 0, "exclusiveMinimum": True}
     ("argv", "status", "message"),
     [
         (["check", "--no-progress", "positive.json", "zero.json"], 2, "exclusiveMinimum"),
-        (["check", "--no-progress", "--draft", "4", "positive.json", "zero.json"], 1, "zero.json: expected > 0"),
+        (["check", "--no-progress", "--draft", "4", "positive.json", "zero.json"], 1,
+         "zero.json: expected minimum 0 (> 0), got 0 [greater_than]"),
         (["check", "--no-progress", "--draft", "4", "compat_schemas:age", "zero.json"], 2, "--draft applies to a JSON Schema file"),
         (["compat", "--draft", "4", "positive.json", "natural.json"], 0, "compatible"),
         (["compat", "--draft", "4", "compat_schemas:age", "compat_schemas:age_or_null"], 2, "neither OLD nor NEW"),

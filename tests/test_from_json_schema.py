@@ -7,7 +7,9 @@ Python value json.loads gives, which must agree. The round trips run the
 export's table both ways on generated documents.
 """
 
+import copy
 import json
+import pickle
 
 import jsonschema
 import pytest
@@ -439,3 +441,247 @@ def test_generated_draft_7_schemas_agree_with_the_reference(schema, documents):
         except referencing.exceptions.Unresolvable:
             continue  # a broken reference under keywords `type` rules out: the reader never reads it
         assert validator.is_valid_json(json.dumps(document)) == expected, (schema, document)
+
+
+# -- errors ---------------------------------------------------------------------
+
+DRAFT4 = "http://json-schema.org/draft-04/schema#"
+DRAFT7 = "http://json-schema.org/draft-07/schema#"
+
+# (id, schema, document, [(pointer, code, keyword, schema_pointer, expected)] in the order reported)
+ERRORS = [
+    ("type", {"type": "string"}, 1, [("", "string_type", "type", "/type", 'type "string"')]),
+    ("type list", {"type": ["string", "null"]}, 3, [("", "union_error", "type", "/type", 'type ["string", "null"]')]),
+    ("integer by value", {"type": "integer"}, 1.5, [("", "int_type", "type", "/type", 'type "integer"')]),
+    ("enum", {"enum": [1, "a"]}, 2, [("", "literal_error", "enum", "/enum", 'enum [1, "a"]')]),
+    ("const", {"const": "a"}, "b", [("", "literal_error", "const", "/const", 'const "a"')]),
+    ("minimum", {"minimum": 3}, 2, [("", "greater_than_equal", "minimum", "/minimum", "minimum 3 (>= 3)")]),
+    ("exclusiveMaximum", {"exclusiveMaximum": 3}, 3,
+     [("", "less_than", "exclusiveMaximum", "/exclusiveMaximum", "exclusiveMaximum 3 (< 3)")]),
+    ("draft 4 exclusive minimum", {"$schema": DRAFT4, "minimum": 3, "exclusiveMinimum": True}, 3,
+     [("", "greater_than", "minimum", "/minimum", "minimum 3 (> 3)")]),
+    ("multipleOf", {"multipleOf": 0.5}, 4.2, [("", "multiple_of", "multipleOf", "/multipleOf",
+                                               "multipleOf 0.5 (a multiple of 0.5)")]),
+    ("minLength in an item", {"properties": {"a": {"type": "array", "items": {"minLength": 3}}}}, {"a": ["abc", "x"]},
+     [("/a/1", "too_short", "minLength", "/properties/a/items/minLength", "minLength 3 (length >= 3)")]),
+    ("maxLength", {"maxLength": 1}, "ab", [("", "too_long", "maxLength", "/maxLength", "maxLength 1 (length <= 1)")]),
+    ("pattern", {"pattern": "^a"}, "ba", [("", "string_pattern_mismatch", "pattern", "/pattern",
+                                           'pattern "^a" (a match anywhere in the string)')]),
+    ("required", {"required": ["a", "b"]}, {"a": 1},
+     [("/b", "missing_key", "required", "/required", 'required ["a", "b"] ("b" present)')]),
+    ("additionalProperties false", {"properties": {"a": {}}, "additionalProperties": False}, {"a": 1, "c": 2},
+     [("/c", "extra_forbidden", "additionalProperties", "/additionalProperties",
+       "additionalProperties false (no property beyond those named)")]),
+    ("additionalProperties schema", {"patternProperties": {"^x": {}}, "additionalProperties": {"type": "integer"}},
+     {"xa": "s", "b": "s"}, [("/b", "int_type", "type", "/additionalProperties/type", 'type "integer"')]),
+    ("propertyNames", {"propertyNames": {"maxLength": 2}}, {"ab": 1, "abc": 2},
+     [("", "too_long", "maxLength", "/propertyNames/maxLength", "maxLength 2 (length <= 2)")]),
+    ("maxProperties", {"maxProperties": 1}, {"a": 1, "b": 2},
+     [("", "too_long", "maxProperties", "/maxProperties", "maxProperties 1 (at most 1 properties)")]),
+    ("prefixItems and items false", {"prefixItems": [{"type": "string"}], "items": False}, ["a", 1],
+     [("/1", "no_match", "items", "/items", "items false (no value)")]),
+    ("prefixItems", {"prefixItems": [{}, {"type": "string"}]}, [1, 2],
+     [("/1", "string_type", "type", "/prefixItems/1/type", 'type "string"')]),
+    ("draft 7 additionalItems", {"$schema": DRAFT7, "items": [{}], "additionalItems": {"type": "integer"}},
+     ["a", "b"], [("/1", "int_type", "type", "/additionalItems/type", 'type "integer"')]),
+    ("minItems", {"minItems": 2}, [1], [("", "too_short", "minItems", "/minItems", "minItems 2 (at least 2 items)")]),
+    ("uniqueItems by JSON equality", {"uniqueItems": True}, [1, 1.0],
+     [("", "predicate_failed", "uniqueItems", "/uniqueItems", "uniqueItems true (no two items equal)")]),
+    ("contains", {"contains": {"type": "string"}}, [1],
+     [("", "predicate_failed", "contains", "/contains", "contains (at least 1 item matching contains; 0 do)")]),
+    ("maxContains", {"contains": {"type": "string"}, "maxContains": 1}, ["a", "b"],
+     [("", "predicate_failed", "maxContains", "/maxContains",
+       "maxContains 1 (at most 1 items matching contains; 2 do)")]),
+    ("dependentRequired", {"dependentRequired": {"a": ["b"]}}, {"a": 1},
+     [("/b", "missing_key", "dependentRequired", "/dependentRequired/a",
+       'dependentRequired {"a": ["b"]} ("b" present, as "a" is)')]),
+    ("dependentSchemas", {"dependentSchemas": {"a": {"maxProperties": 1}}}, {"a": 1, "b": 2},
+     [("", "too_long", "maxProperties", "/dependentSchemas/a/maxProperties",
+       "maxProperties 1 (at most 1 properties)")]),
+    ("not", {"not": {"type": "string"}}, "a",
+     [("", "unexpected_match", "not", "/not", "not (no match with its schema)")]),
+    ("anyOf", {"anyOf": [{"type": "string"}, {"minimum": 3}]}, 1,
+     [("", "union_error", "anyOf", "/anyOf", "anyOf (at least one of 2 schemas; none matches)")]),
+    ("oneOf with two matches", {"oneOf": [{"type": "string"}, {"maxLength": 3}]}, "ab",
+     [("", "union_error", "oneOf", "/oneOf", "oneOf (exactly one of 2 schemas; 2 match)")]),
+    ("allOf reports each member", {"allOf": [{"minLength": 3}, {"maxLength": 1}]}, "ab",
+     [("", "too_short", "minLength", "/allOf/0/minLength", "minLength 3 (length >= 3)"),
+      ("", "too_long", "maxLength", "/allOf/1/maxLength", "maxLength 1 (length <= 1)")]),
+    ("if then", {"if": {"type": "string"}, "then": {"minLength": 3}, "else": {"minimum": 3}}, "a",
+     [("", "too_short", "minLength", "/then/minLength", "minLength 3 (length >= 3)")]),
+    ("if else", {"if": {"type": "string"}, "then": {"minLength": 3}, "else": {"minimum": 3}}, 1,
+     [("", "greater_than_equal", "minimum", "/else/minimum", "minimum 3 (>= 3)")]),
+    ("false property", {"properties": {"a": False}}, {"a": 1},
+     [("/a", "no_match", "properties", "/properties/a", "properties/a false (no value)")]),
+    ("$ref leads to the definition", {"$defs": {"name": {"type": "string", "minLength": 2}},
+                                      "properties": {"a": {"$ref": "#/$defs/name"}}}, {"a": "b"},
+     [("/a", "too_short", "minLength", "/$defs/name/minLength", "minLength 2 (length >= 2)")]),
+    ("recursive $ref", {"$defs": {"node": {"type": "object", "properties": {"next": {"$ref": "#/$defs/node"},
+                                                                            "v": {"type": "integer"}}}},
+                        "$ref": "#/$defs/node"}, {"next": {"next": {"v": "x"}}},
+     [("/next/next/v", "int_type", "type", "/$defs/node/properties/v/type", 'type "integer"')]),
+    ("escaped pointers", {"properties": {"a/b": {"properties": {"c~d": {"type": "string"}}}}}, {"a/b": {"c~d": 1}},
+     [("/a~1b/c~0d", "string_type", "type", "/properties/a~1b/properties/c~0d/type", 'type "string"')]),
+    ("escaped pattern", {"patternProperties": {"^a/": {"type": "string"}}}, {"a/x": 1},
+     [("/a~1x", "string_type", "type", "/patternProperties/^a~1/type", 'type "string"')]),
+    ("unevaluatedProperties", {"properties": {"a": {}}, "allOf": [{"properties": {"b": {}}}],
+                               "unevaluatedProperties": False}, {"a": 1, "b": 2, "c": 3},
+     [("", "extra_forbidden", "unevaluatedProperties", "/unevaluatedProperties",
+       "unevaluatedProperties false (no properties beyond those evaluated)")]),
+    ("root false", False, 1, [("", "no_match", None, "", "false (no value)")]),
+]
+
+
+def errors_of(validator, document):
+    with pytest.raises(t.ValidationError) as raised:
+        validator.validate_json(json.dumps(document))
+    return raised.value
+
+
+@pytest.mark.parametrize(("schema", "document", "expected"), [row[1:] for row in ERRORS],
+                         ids=[row[0] for row in ERRORS])
+def test_errors_name_the_keyword_and_its_pointers(schema, document, expected):
+    validator = t.from_json_schema(schema)
+    error = errors_of(validator, document)
+    assert [(item["pointer"], item["code"], item.get("keyword"), item["schema_pointer"], item["expected"])
+            for item in error.errors] == expected
+    for item in error.errors:
+        assert item["pointer"] == "".join("/" + str(step).replace("~", "~0").replace("/", "~1")
+                                          for step in item["path"])
+        where = f"at {item['pointer']}: " if item["pointer"] else ""
+        assert item["message"] == f"{where}expected {item['expected']}, got {item['value']} [{item['code']}]"
+    # The Python value json.loads gives is explained alike.
+    with pytest.raises(t.ValidationError) as raised:
+        validator.validate(document)
+    assert raised.value.errors == error.errors
+
+
+def test_error_items_keep_the_walk_s_attributes_and_paths():
+    schema = {"type": "object", "properties": {"a": {"type": "array", "items": {"type": "string", "minLength": 3}}},
+              "required": ["b"], "additionalProperties": False}
+    validator = t.from_json_schema(schema)
+    error = errors_of(validator, {"a": ["x"], "c": 1})
+    assert [(item["path"], item["code"]) for item in error.errors] == [
+        (("a", 0), "too_short"), (("c",), "extra_forbidden"), (("b",), "missing_key")]
+    assert str(error) == "\n".join([
+        "3 validation errors:",
+        "at /a/0: expected minLength 3 (length >= 3), got 'x' [too_short]",
+        "at /c: expected additionalProperties false (no property beyond those named), got 'c' [extra_forbidden]",
+        'at /b: expected required ["b"] ("b" present), got missing [missing_key]'])
+    first = error.errors[0]
+    assert (error.code, error.path, error.message, error.expected, error.value) == (
+        first["code"], first["path"], first["message"], first["expected"], first["value"])
+    assert json.loads(json.dumps(error.errors))[0]["schema_pointer"] == "/properties/a/items/minLength"
+    copied = pickle.loads(pickle.dumps(error))
+    assert (str(copied), copied.errors) == (str(error), error.errors)
+    # fail_fast stops at the first; ensure and load raise the same error; a copy explains alike.
+    with pytest.raises(t.ValidationError) as raised:
+        validator.validate_json(json.dumps({"a": ["x"], "c": 1}), fail_fast=True)
+    assert raised.value.errors == error.errors[:1]
+    for call in (lambda: validator.ensure({"a": ["x"], "c": 1}),
+                 lambda: validator.load(json.dumps({"a": ["x"], "c": 1})),
+                 lambda: copy.copy(validator).validate({"a": ["x"], "c": 1})):
+        with pytest.raises(t.ValidationError) as raised:
+            call()
+        assert raised.value.errors == error.errors
+
+
+def test_values_json_cannot_hold_are_reported_by_the_walk_with_pointers():
+    validator = t.from_json_schema({"type": "array"})
+    with pytest.raises(t.ValidationError) as raised:
+        validator.validate([1, b"x"])
+    assert raised.value.errors and all("keyword" not in item for item in raised.value.errors)
+    assert {item["pointer"] for item in raised.value.errors} <= {"", "/1"}
+
+
+def test_deep_documents_are_explained_as_deep_as_the_walk_goes():
+    validator = t.from_json_schema({"$defs": {"deep": {"type": "array", "items": {"$ref": "#/$defs/deep"}}},
+                                    "$ref": "#/$defs/deep"})
+    with pytest.raises(t.ValidationError) as raised:
+        validator.validate_json("[" * 120 + "1" + "]" * 120)
+    assert [(item["pointer"], item["schema_pointer"]) for item in raised.value.errors] == [
+        ("/0" * 120, "/$defs/deep/type")]
+    # Past the walk's limit on nested definitions the walk's own error is reported, located by a pointer.
+    with pytest.raises(t.ValidationError) as raised:
+        validator.validate_json("[" * 190 + "]" * 190)
+    assert [(item["code"], item["pointer"]) for item in raised.value.errors] == [("recursion_limit", "/0" * 128)]
+
+
+def test_other_validators_keep_their_errors():
+    with pytest.raises(t.ValidationError) as raised:
+        t.Validator({"a": list[int]}).validate({"a": [1, "x"]})
+    assert raised.value.errors == ({"code": "int_type", "path": ("a", 1),
+                                    "message": "at a[1]: expected int, got 'x' [int_type]",
+                                    "expected": "int", "value": "'x'"},)
+
+
+def reference_paths(reference, document):
+    """The instance paths of the reference validator's errors and of the errors inside them."""
+    found, work = set(), list(reference.iter_errors(document))
+    while work:
+        error = work.pop()
+        found.add(tuple(error.absolute_path))
+        work.extend(error.context)
+    return found
+
+
+def locates(item, paths):
+    """Whether an error item's instance location is one the reference names. A missing key, an
+    unexpected key or item, and a false schema the item answers to are located at the key or item;
+    the reference places some of them at the object or array holding it."""
+    path = tuple(item["path"])
+    beside = item["code"] in ("missing_key", "extra_forbidden") or item["expected"].endswith("false (no value)")
+    return path in paths or beside and path[:-1] in paths
+
+
+@settings(max_examples=150, deadline=None, suppress_health_check=[HealthCheck.too_slow])
+@given(schema=SCHEMAS, documents=st.lists(JSON_VALUE, min_size=1, max_size=6))
+def test_generated_errors_are_failing_keywords_the_reference_locates(schema, documents):
+    try:
+        validator = t.from_json_schema(schema)
+    except NotImplementedError:
+        return
+    reference = jsonschema.Draft202012Validator(schema)
+    for document in documents:
+        if reference.is_valid(document):
+            continue
+        with pytest.raises(t.ValidationError) as raised:
+            validator.validate_json(json.dumps(document))
+        items = raised.value.errors
+        assert items and all("schema_pointer" in item and item["code"] != "validation_error" for item in items)
+        paths = reference_paths(reference, document)
+        assert all(locates(item, paths) for item in items), (schema, document, items, paths)
+
+
+@pytest.mark.parametrize("row", [row for row in ERRORS if row[0] in (
+    "minLength in an item", "additionalProperties schema", "prefixItems", "draft 7 additionalItems",
+    "$ref leads to the definition", "recursive $ref", "escaped pointers", "escaped pattern",
+    "allOf reports each member",
+    "if then", "type")], ids=lambda row: row[0])
+def test_instance_locations_agree_with_the_reference(row):
+    _, schema, document, _ = row
+    reference = jsonschema.validators.validator_for(schema, default=jsonschema.Draft202012Validator)(schema)
+    expected = sorted("".join(f"/{str(s).replace('~', '~0').replace('/', '~1')}" for s in e.absolute_path)
+                      for e in reference.iter_errors(document))
+    assert sorted(item["pointer"] for item in errors_of(t.from_json_schema(schema), document).errors) == expected
+
+
+def test_an_explainer_words_only_the_errors_of_non_members():
+    calls = []
+
+    def explainer(value, fail_fast):
+        calls.append((value, fail_fast))
+        return ValueError(f"not {value!r}")
+
+    worded = t.Validator(int)._explained_by(explainer)
+    assert worded == t.Validator(int) and worded.is_valid(1) and not worded.is_valid("a")
+    assert worded.validate(1) is None and worded.validate_json("2") is None and calls == []
+    with pytest.raises(ValueError, match="not 'a'"):
+        worded.validate("a", fail_fast=True)
+    with pytest.raises(ValueError, match="not 'b'"):
+        worded.validate_json('"b"')
+    assert calls == [("a", True), ("b", False)]
+    with pytest.raises(TypeError, match="must return an exception"):
+        t.Validator(int)._explained_by(lambda value, fail_fast: "text").validate("a")
+    with pytest.raises(TypeError, match="must be callable"):
+        t.Validator(int)._explained_by(3)

@@ -6,6 +6,8 @@ schema.
 - an API-style record (nested objects, enums, patterns, optional fields,
   arrays), 10,000 records as one JSON document and as JSON Lines;
 - a configuration-style schema whose parts are `$defs` joined by `$ref`s;
+- the errors of an invalid record (validate_json, whose errors name the
+  keyword and the pointers, against each peer's errors from orjson.loads);
 - from bytes (is_valid_json against the peer's is_valid of orjson.loads, the
   fastest parse a peer can pair with), from Python values (is_valid against
   is_valid), and building the validator from the schema against each peer's
@@ -133,6 +135,7 @@ api = t.from_json_schema(API)
 record = t.from_json_schema(RECORD)
 configured = t.from_json_schema(CONFIG)
 api_rs, api_fast, api_reference = peers_for(API)
+record_fast_raw = fastjsonschema.compile(RECORD)
 record_rs, record_fast, record_reference = peers_for(RECORD)
 config_rs, config_fast, config_reference = peers_for(CONFIG)
 for ours, rs, fast, reference, value, text in [
@@ -142,6 +145,18 @@ for ours, rs, fast, reference, value, text in [
     assert reference.is_valid(value)
 bad = dict(records[1], address={"street": "", "city": "x", "country": "XX"})
 assert not api.is_valid([bad]) and not api_rs.is_valid([bad]) and not api_fast([bad])
+
+
+BAD_LINE = json.dumps(bad).encode()
+
+
+def explained(validate, line):
+    """The errors of an invalid record as the validator words them (tarnwick: keyword, pointers)."""
+    try:
+        validate(line)
+    except (t.ValidationError, fastjsonschema.JsonSchemaValueException) as error:
+        return getattr(error, "errors", error)
+    raise AssertionError("the record is invalid")
 
 
 def lines_with(check):
@@ -175,6 +190,11 @@ WORKLOADS = [
         "jsonschema-rs": lambda: config_rs.is_valid(config),
         "fastjsonschema": lambda: config_fast(config),
         "jsonschema": lambda: config_reference.is_valid(config),
+    }),
+    Workload("errors of an invalid API record, from bytes", lambda: explained(record.validate_json, BAD_LINE), {
+        "jsonschema-rs iter_errors (orjson.loads)": lambda: list(record_rs.iter_errors(orjson.loads(BAD_LINE))),
+        "fastjsonschema, first error (orjson.loads)": lambda: explained(record_fast_raw, orjson.loads(BAD_LINE)),
+        "jsonschema iter_errors (orjson.loads)": lambda: list(record_reference.iter_errors(orjson.loads(BAD_LINE))),
     }),
     Workload("build the API schema's validator", lambda: t.from_json_schema(API), {
         "jsonschema-rs validator_for": lambda: jsonschema_rs.validator_for(API),

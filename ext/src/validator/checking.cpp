@@ -5,6 +5,7 @@
 #include "exception/validation_error.hpp"
 #include "py/no_exceptions.hpp"
 #include "validator/checking_arguments.hpp"
+#include "validator/error_explainer.hpp"
 #include "validator/validator.hpp"
 
 namespace tarnwick::validator {
@@ -98,6 +99,11 @@ int is_member(PyObject* validator, PyObject* object) {
 }
 
 int validate_object(PyObject* validator, PyObject* object, bool fail_fast) {
+  if (has_explainer(validator)) {
+    int member = is_member(validator, object);
+    if (member != 0) return member > 0 ? 0 : -1;
+    return raise_explained(validator, object, fail_fast);
+  }
   const check::Precompute* precompute = precompute_of(validator);
   if (!precompute) return -1;
   check::WalkOutcome outcome =

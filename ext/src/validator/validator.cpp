@@ -19,6 +19,7 @@
 #include "render/render.hpp"
 #include "validator/checking.hpp"
 #include "validator/counterexamples.hpp"
+#include "validator/error_explainer.hpp"
 #include "validator/json_checking.hpp"
 #include "validator/introspection.hpp"
 #include "validator/json_schema_method.hpp"
@@ -51,6 +52,7 @@ void validator_dealloc(PyObject* self) {
   PyObject_GC_UnTrack(self);
   if (as_validator(self)->header.weak_references) PyObject_ClearWeakRefs(self);
   delete as_validator(self)->pool_keys.load(std::memory_order_acquire);
+  Py_CLEAR(as_validator(self)->explainer);
   as_validator(self)->precompute.~OnceCell();
   as_validator(self)->schema.~Schema();
   type->tp_free(self);
@@ -60,6 +62,7 @@ void validator_dealloc(PyObject* self) {
 int validator_traverse(PyObject* self, visitproc visit, void* arg) {
   Py_VISIT(Py_TYPE(self));
   for (ir::Handle object : as_validator(self)->schema.pool.objects()) Py_VISIT(object);
+  Py_VISIT(as_validator(self)->explainer);
   if (const check::Precompute* precompute = as_validator(self)->precompute.peek())
     return precompute->traverse(visit, arg);
   return 0;
@@ -129,7 +132,9 @@ PyObject* copy_of(PyObject* self) {
   return py::no_exceptions(
       [&] {
         const ir::Schema& schema = schema_of(self);
-        return create_validator(ir::Schema{schema.pool, schema.definitions, schema.root});
+        PyObject* copy = create_validator(ir::Schema{schema.pool, schema.definitions, schema.root});
+        if (copy) as_validator(copy)->explainer = Py_XNewRef(as_validator(self)->explainer);
+        return copy;
       },
       static_cast<PyObject*>(nullptr));
 }
@@ -229,7 +234,8 @@ PyMethodDef* method_table() {
   static std::vector<PyMethodDef> table = [] {
     std::vector<PyMethodDef> all;
     for (PyMethodDef* group : {checking_methods(), json_checking_methods(), relation_methods(), counterexample_methods(),
-                              rewriting_methods(), json_schema_methods(), identity_methods, introspection_methods()})
+                              rewriting_methods(), json_schema_methods(), identity_methods, introspection_methods(),
+                              error_explainer_methods()})
       for (PyMethodDef* def = group; def->ml_name; ++def) all.push_back(*def);
     all.push_back({nullptr, nullptr, 0, nullptr});
     return all;
@@ -260,6 +266,7 @@ PyObject* create_validator(ir::Schema schema) {
   new (&as_validator(self)->precompute) py::OnceCell<check::Precompute>();
   new (&as_validator(self)->pool_keys) std::atomic<const ir::PoolKeys*>(nullptr);
   as_validator(self)->header.weak_references = nullptr;
+  as_validator(self)->explainer = nullptr;
   return self;
 }
 

@@ -30,6 +30,9 @@ struct ValidatorObject {
   // The keys of the pool's objects, built when the schema is first extended
   // (a relation query, `|`, an import into a new schema), then read-only.
   std::atomic<const ir::PoolKeys*> pool_keys;
+  // Words the errors of non-members (error_explainer.hpp); null for most
+  // validators. Set once, before the validator is returned to any caller.
+  PyObject* explainer;
 };
 
 // The type object, created once per process; null with an error set on failure.

@@ -11,9 +11,9 @@ import json
 import os
 
 import tarnwick._tarnwick as t
-from tarnwick._json_schema.compiler import Compiler
+from tarnwick._json_schema.compiler import validator_at
+from tarnwick._json_schema.explain import Explainer
 from tarnwick._json_schema.drafts import DRAFTS, declared_draft, draft_named
-from tarnwick._json_schema.json_values import JSON_VALUE
 from tarnwick._json_schema.resources import Resources
 
 __all__ = ["from_json_schema", "json_schema_file"]
@@ -68,6 +68,13 @@ def from_json_schema(schema, /, *, draft=None, registry=None, formats=False):
     rules out (``minLength`` beside ``"type": "integer"``) are not read, so a
     fault inside them goes unreported.
 
+    Errors (``validate``, ``validate_json``, ``ensure``, ``load``) are worded
+    in the document's terms: each item of ``errors`` also carries
+    ``pointer`` (the JSON pointer of the value it is about), ``keyword`` (the
+    keyword that failed) and ``schema_pointer`` (that keyword's pointer in the
+    schema, where ``$ref`` leads), its message is located by the pointer and
+    its ``expected`` names the keyword (``minLength 3 (length >= 3)``).
+
     ``patternProperties``, ``propertyNames``, ``uniqueItems``,
     ``minContains``/``maxContains``, a fractional ``multipleOf`` and asserted
     formats are checked by predicates, which the relation methods treat as
@@ -79,16 +86,8 @@ def from_json_schema(schema, /, *, draft=None, registry=None, formats=False):
     resources = Resources(registry={uri: parsed(document, f"registry[{uri!r}]")
                                     for uri, document in (registry or {}).items()})
     root = resources.add_document(schema, "", chosen, forced=draft is not None)
-    try:
-        return t.Validator(Compiler(resources, bool(formats)).node(root))
-    except ValueError as error:
-        if "too many recursive definitions" not in str(error):
-            raise
-    # Each place that holds JSON_VALUE brings a copy of its definition along, and a large schema
-    # has more such places than a validator may hold definitions. Then the places admit anything
-    # and one JSON_VALUE bounds the whole term: the same set, checked with a second walk.
-    return t.intersection(JSON_VALUE, Compiler(resources, bool(formats), unconstrained=t.anything).node(root))
-
+    validator = validator_at(resources, bool(formats), root)
+    return validator._explained_by(Explainer(resources, root, bool(formats), validator))
 
 def json_schema_file(source, /, *, draft=None, formats=False):
     """The validator of a JSON Schema given as a path (``str``/``os.PathLike``

@@ -515,3 +515,17 @@ class Compiler:
             else:
                 raise fail(here, keyword, f"the dependency of {name!r} must be an array of strings")
         return parts
+
+
+def validator_at(resources: Resources, assert_formats: bool, location: Location, scope: list | None = None):
+    """The validator of the schema at `location`, read with `scope` as the dynamic scope around it."""
+    try:
+        return t.Validator(Compiler(resources, assert_formats, list(scope or [])).node(location))
+    except ValueError as error:
+        if "too many recursive definitions" not in str(error):
+            raise
+    # Each place that holds JSON_VALUE brings a copy of its definition along, and a large schema
+    # has more such places than a validator may hold definitions. Then the places admit anything
+    # and one JSON_VALUE bounds the whole term: the same set, checked with a second walk.
+    return t.intersection(JSON_VALUE, Compiler(resources, assert_formats, list(scope or []),
+                                               unconstrained=t.anything).node(location))

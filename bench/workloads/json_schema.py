@@ -11,7 +11,10 @@ schema.
 - from bytes (is_valid_json against the peer's is_valid of orjson.loads, the
   fastest parse a peer can pair with), from Python values (is_valid against
   is_valid), and building the validator from the schema against each peer's
-  compile step (jsonschema builds lazily, so its figure is construction only).
+  compile step (jsonschema builds lazily, so its figure is construction only);
+- building alone also on three larger schemas of the shapes real documents
+  have: an object of 200 properties, an API description's components (50
+  `$defs` that refer to one another) and enums of 100 values.
 """
 
 import json
@@ -116,6 +119,51 @@ config = {
 CONFIG_DOCUMENT = json.dumps(config).encode()
 
 
+KINDS = [{"type": "string", "maxLength": 80}, {"type": "integer", "minimum": 0, "maximum": 1_000_000},
+         {"type": "number", "exclusiveMinimum": 0}, {"type": "boolean"},
+         {"type": "array", "items": {"type": "string"}, "maxItems": 20},
+         {"enum": ["low", "medium", "high"]}, {"type": "string", "pattern": "^[a-z][a-z0-9_]*$"},
+         {"type": ["string", "null"]}]
+WIDE = {"$schema": "https://json-schema.org/draft/2020-12/schema", "type": "object",
+        "properties": {f"field_{i}": KINDS[i % len(KINDS)] for i in range(200)},
+        "required": [f"field_{i}" for i in range(0, 200, 4)], "additionalProperties": False}
+
+
+def component(i):
+    """One of 50 component schemas: fields of its own and references to the ones before it
+    (to the one just before within runs of ten, and to one of the first five: references are
+    built in place, so a component reached along many paths is built once per path)."""
+    fields = {"id": {"$ref": "#/$defs/Identifier"}, "name": {"type": "string", "minLength": 1, "maxLength": 120},
+              "created": {"$ref": "#/$defs/Timestamp"}, "labels": {"type": "object",
+                                                                  "additionalProperties": {"type": "string"}},
+              "state": {"enum": ["draft", "active", "retired"]}, f"count_{i}": {"type": "integer", "minimum": 0}}
+    if i > 5:
+        fields["parent"] = {"$ref": f"#/$defs/Component{i % 5 + 1}"}
+    if i % 10 != 1:
+        fields["related"] = {"type": "array", "items": {"$ref": f"#/$defs/Component{i - 1}"}, "maxItems": 50}
+    if i % 5 == 0:
+        fields["variant"] = {"oneOf": [{"$ref": "#/$defs/Identifier"}, {"type": "integer"}]}
+    return {"type": "object", "properties": fields, "required": ["id", "name"], "additionalProperties": False}
+
+
+COMPONENTS = {"$schema": "https://json-schema.org/draft/2020-12/schema",
+              "$defs": {"Identifier": {"type": "string", "pattern": "^[A-Z]{3}-[0-9]{6}$"},
+                        "Timestamp": {"type": "string", "minLength": 20, "maxLength": 35},
+                        **{f"Component{i}": component(i) for i in range(1, 49)}},
+              "type": "object", "properties": {"items": {"type": "array", "items": {"anyOf": [
+                  {"$ref": f"#/$defs/Component{i}"} for i in range(10, 49, 10)]}},
+                                               "next": {"type": ["string", "null"]}},
+              "required": ["items"]}
+ENUMS = {"$schema": "https://json-schema.org/draft/2020-12/schema", "type": "object",
+         "properties": {"country": {"enum": [f"C{i:03d}" for i in range(100)]},
+                        "code": {"enum": list(range(100))},
+                        "currency": {"type": "string", "enum": [f"X{i:02d}Y" for i in range(100)]},
+                        "units": {"type": "array", "items": {"enum": [f"unit-{i}" for i in range(100)]}}},
+         "required": ["country", "code"]}
+LARGER = {"an object of 200 properties": WIDE, "50 components with $refs": COMPONENTS,
+          "enums of 100 values": ENUMS}
+
+
 def peers_for(schema):
     rs = jsonschema_rs.validator_for(schema)
     fast = fastjsonschema.compile(schema)
@@ -206,4 +254,9 @@ WORKLOADS = [
         "fastjsonschema.compile": lambda: fastjsonschema.compile(CONFIG),
         "jsonschema (construction)": lambda: jsonschema.Draft202012Validator(CONFIG),
     }),
+    *(Workload(f"build the validator of {title}", lambda schema=schema: t.from_json_schema(schema), {
+        "jsonschema-rs validator_for": lambda schema=schema: jsonschema_rs.validator_for(schema),
+        "fastjsonschema.compile": lambda schema=schema: fastjsonschema.compile(schema),
+        "jsonschema (construction)": lambda schema=schema: jsonschema.Draft202012Validator(schema),
+    }) for title, schema in LARGER.items()),
 ]

@@ -47,6 +47,8 @@ ARRAY_KEYWORDS = ("items", "prefixItems", "additionalItems", "minItems", "maxIte
 OBJECT_KEYWORDS = ("properties", "required", "additionalProperties", "patternProperties",
                    "propertyNames", "minProperties", "maxProperties", "dependentRequired",
                    "dependentSchemas", "dependencies")
+TYPED_KEYWORDS = frozenset(NUMBER_KEYWORDS + STRING_KEYWORDS + ARRAY_KEYWORDS + OBJECT_KEYWORDS)
+UNEVALUATED_KEYWORDS = ("unevaluatedProperties", "unevaluatedItems")
 
 class Restart(Exception):
     """A definition turned out to reach itself; build it again as a recursive term."""
@@ -81,6 +83,7 @@ class Compiler:
         self.done: dict = {}  # finished definitions that use no outer placeholder
         self.uses: list = []  # keys whose placeholder was taken, in order
         self.depth = 0  # subschemas being read, one inside the other
+        self.patterns: dict = {}  # ECMA-262 pattern text -> its marker, translated and tried once per build
 
     # -- schema objects -------------------------------------------------------
 
@@ -88,10 +91,15 @@ class Compiler:
         if self.depth >= MAX_NESTING:
             raise ValueError(f"schema at #{here.pointer}: subschemas nest deeper than {MAX_NESTING} levels")
         self.depth += 1
+        scope = self.scope
+        entered = not scope or scope[-1] != here.base  # as `entering`, inline: this runs once per subschema
+        if entered:
+            scope.append(here.base)
         try:
-            with self.entering(here):
-                return self.schema_node(here)
+            return self.schema_node(here)
         finally:
+            if entered:
+                scope.pop()
             self.depth -= 1
 
     @contextmanager
@@ -137,7 +145,7 @@ class Compiler:
         beyond = []
         if "not" in schema:
             beyond.append(t.complement(self.loosely(here, "not", schema["not"])))
-        if any(schema.get(k, True) is not True and k in keywords for k in ("unevaluatedProperties", "unevaluatedItems")):
+        if any(schema.get(k, True) is not True and k in keywords for k in UNEVALUATED_KEYWORDS if k in schema):
             beyond.append(unevaluated(self, here))
         if not parts and not beyond:
             return self.unconstrained
@@ -146,10 +154,10 @@ class Compiler:
         return json_kinds_within(meet(beyond))
 
     def sub(self, here: Location, keyword: str, value: object, *path: object) -> Location:
-        pointer = here.pointer + "/" + "/".join(pointer_segment(str(p)) for p in (keyword, *path))
         known = self.resources.bases.get(id(value))
         if known is not None and known.schema is value:
             return known
+        pointer = here.pointer + "/" + "/".join(pointer_segment(str(p)) for p in (keyword, *path))
         return Location(value, here.base, pointer, here.draft)
 
     def subschema(self, here: Location, keyword: str, value: object, *path: object):
@@ -304,7 +312,7 @@ class Compiler:
         `unconstrained` when neither `type` nor a keyword of one type says anything."""
         declared = schema.get("type")
         if declared is None:
-            if not any(k in schema for k in NUMBER_KEYWORDS + STRING_KEYWORDS + ARRAY_KEYWORDS + OBJECT_KEYWORDS):
+            if TYPED_KEYWORDS.isdisjoint(schema):
                 return self.unconstrained
             allowed = set(JSON_TYPES)
         else:
@@ -393,6 +401,9 @@ class Compiler:
     def pattern(self, here: Location, keyword: str, pattern: object, *path: object) -> Marker:
         if not isinstance(pattern, str):
             raise fail(here, keyword, "must be a string")
+        known = self.patterns.get(pattern)
+        if known is not None:
+            return known
         try:
             marker = Marker(pattern=ecma.engine_pattern(pattern))
             t.Validator(Refinement(str, (marker,)))
@@ -404,6 +415,7 @@ class Compiler:
                        path=path)
         except ValueError as error:
             raise refused(here, keyword, f"the pattern {pattern!r} is beyond this engine: {error}", path)
+        self.patterns[pattern] = marker
         return marker
 
     # -- arrays ---------------------------------------------------------------

@@ -110,6 +110,12 @@ std::optional<Node> recognise(PyObject* spec, BuildContext& context) {
   bool known = false;
   std::optional<Node> node = read_known_form(spec, *names, context, known);
   if (known) return node;
+  // A list or dict literal, or a validator, of the exact type: none carries metadata, an origin or a
+  // supertype, so the general order would reach read_object after asking typing; go there directly.
+  PyTypeObject* validator = validator::validator_type();
+  if (!validator) return std::nullopt;
+  if (PyList_CheckExact(spec) || PyDict_CheckExact(spec) || Py_IS_TYPE(spec, validator))
+    return read_object(spec, *names, context);
 
   py::Owned metadata;
   int found = lookup(spec, names->metadata_name, metadata);

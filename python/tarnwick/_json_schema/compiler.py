@@ -49,6 +49,11 @@ OBJECT_KEYWORDS = ("properties", "required", "additionalProperties", "patternPro
                    "dependentSchemas", "dependencies")
 TYPED_KEYWORDS = frozenset(NUMBER_KEYWORDS + STRING_KEYWORDS + ARRAY_KEYWORDS + OBJECT_KEYWORDS)
 UNEVALUATED_KEYWORDS = ("unevaluatedProperties", "unevaluatedItems")
+# The keywords a schema object may hold beside its type's: without any of them, the object is its type split.
+COMBINING_KEYWORDS = frozenset({"const", "enum", "$ref", "$dynamicRef", "$recursiveRef", "allOf", "anyOf", "oneOf",
+                                "if", "not", *UNEVALUATED_KEYWORDS})
+LOWER_BOUNDS, UPPER_BOUNDS, DIVISORS = frozenset({"ge", "gt"}), frozenset({"le", "lt"}), frozenset({"multiple_of",
+                                                                                                  "divisor"})
 
 class Restart(Exception):
     """A definition turned out to reach itself; build it again as a recursive term."""
@@ -60,9 +65,8 @@ class Restart(Exception):
 def excludes_nonfinite(constraints: list) -> bool:
     """Whether numeric constraints already refuse NaN and the infinities: both a lower and an
     upper bound (NaN fails every comparison), or a divisor (their remainder is never 0)."""
-    def has(*names):
-        return any(any(hasattr(c, name) for name in names) for c in constraints)
-    return has("ge", "gt") and has("le", "lt") or has("multiple_of", "divisor")
+    names = {name for constraint in constraints for name in vars(constraint)}
+    return not (names.isdisjoint(LOWER_BOUNDS) or names.isdisjoint(UPPER_BOUNDS)) or not names.isdisjoint(DIVISORS)
 
 
 def is_number(value: object) -> bool:
@@ -123,6 +127,8 @@ class Compiler:
         if not isinstance(schema, dict):
             raise ValueError(f"schema at #{here.pointer}: a schema is an object or a boolean, not {schema!r}")
         keywords = here.draft.keywords
+        if COMBINING_KEYWORDS.isdisjoint(schema):
+            return self.typed(here, schema, keywords)  # what the general case below comes to
         if here.draft.ref_hides_siblings and "$ref" in schema:
             return self.reference(here)
         parts = [self.typed(here, schema, keywords)]  # each part admits JSON values only
@@ -314,7 +320,9 @@ class Compiler:
         if declared is None:
             if TYPED_KEYWORDS.isdisjoint(schema):
                 return self.unconstrained
-            allowed = set(JSON_TYPES)
+            allowed = JSON_TYPES
+        elif type(declared) is str and declared in JSON_TYPES:
+            allowed = (declared,)
         else:
             names = declared if isinstance(declared, list) else [declared]
             if not names and isinstance(declared, list) or any(n not in JSON_TYPES for n in names):

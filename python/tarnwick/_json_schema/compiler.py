@@ -52,6 +52,8 @@ UNEVALUATED_KEYWORDS = ("unevaluatedProperties", "unevaluatedItems")
 # The keywords a schema object may hold beside its type's: without any of them, the object is its type split.
 COMBINING_KEYWORDS = frozenset({"const", "enum", "$ref", "$dynamicRef", "$recursiveRef", "allOf", "anyOf", "oneOf",
                                 "if", "not", *UNEVALUATED_KEYWORDS})
+IDENTIFYING_KEYWORDS = frozenset({"id", "$id", "$anchor", "$dynamicAnchor", "$recursiveAnchor"})
+SCALARS = (str, int, float, bool, type(None))
 LOWER_BOUNDS, UPPER_BOUNDS, DIVISORS = frozenset({"ge", "gt"}), frozenset({"le", "lt"}), frozenset({"multiple_of",
                                                                                                   "divisor"})
 
@@ -67,6 +69,26 @@ def excludes_nonfinite(constraints: list) -> bool:
     upper bound (NaN fails every comparison), or a divisor (their remainder is never 0)."""
     names = {name for constraint in constraints for name in vars(constraint)}
     return not (names.isdisjoint(LOWER_BOUNDS) or names.isdisjoint(UPPER_BOUNDS)) or not names.isdisjoint(DIVISORS)
+
+
+def leaf_key(schema: dict, draft, unconstrained) -> tuple | None:
+    """A key equal for two schema objects exactly when their keywords hold the same values of the
+    same types (so 1, 1.0 and true differ) and they are read alike; None for an object with an
+    identifier or a value other than a scalar or an array of scalars, whose node may depend on
+    where it is."""
+    if not IDENTIFYING_KEYWORDS.isdisjoint(schema):
+        return None
+    items = []
+    for keyword, value in schema.items():
+        kind = type(value)
+        if kind is list:
+            if not all(type(item) in SCALARS for item in value):
+                return None
+            value = tuple((type(item), item) for item in value)
+        elif kind not in SCALARS:
+            return None
+        items.append((keyword, kind, value))
+    return draft.name, id(unconstrained), tuple(items)
 
 
 def is_number(value: object) -> bool:
@@ -88,6 +110,7 @@ class Compiler:
         self.uses: list = []  # keys whose placeholder was taken, in order
         self.depth = 0  # subschemas being read, one inside the other
         self.patterns: dict = {}  # ECMA-262 pattern text -> its marker, translated and tried once per build
+        self.leaves: dict = {}  # leaf_key -> the node of every leaf schema object with that content
 
     # -- schema objects -------------------------------------------------------
 
@@ -128,7 +151,7 @@ class Compiler:
             raise ValueError(f"schema at #{here.pointer}: a schema is an object or a boolean, not {schema!r}")
         keywords = here.draft.keywords
         if COMBINING_KEYWORDS.isdisjoint(schema):
-            return self.typed(here, schema, keywords)  # what the general case below comes to
+            return self.leaf(here, schema, keywords)  # what the general case below comes to
         if here.draft.ref_hides_siblings and "$ref" in schema:
             return self.reference(here)
         parts = [self.typed(here, schema, keywords)]  # each part admits JSON values only
@@ -158,6 +181,17 @@ class Compiler:
         if parts or self.unconstrained is ANY:
             return meet(parts + beyond)
         return json_kinds_within(meet(beyond))
+
+    def leaf(self, here: Location, schema: dict, keywords: frozenset):
+        """The type split of a schema object without applicators or references, built once per build
+        for all the objects of equal content (`{"type": "string"}` recurs throughout a document)."""
+        key = leaf_key(schema, here.draft, self.unconstrained)
+        if key is None or self.depth >= MAX_NESTING:  # at the limit, a boolean subschema inside is refused
+            return self.typed(here, schema, keywords)
+        built = self.leaves.get(key)
+        if built is None:
+            built = self.leaves[key] = self.typed(here, schema, keywords)
+        return built
 
     def sub(self, here: Location, keyword: str, value: object, *path: object) -> Location:
         known = self.resources.bases.get(id(value))

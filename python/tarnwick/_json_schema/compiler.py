@@ -111,6 +111,7 @@ class Compiler:
         self.depth = 0  # subschemas being read, one inside the other
         self.patterns: dict = {}  # ECMA-262 pattern text -> its marker, translated and tried once per build
         self.leaves: dict = {}  # leaf_key -> the node of every leaf schema object with that content
+        self.resolved: dict = {}  # (reference, base URI) -> where a "$ref" found there points
 
     # -- schema objects -------------------------------------------------------
 
@@ -250,6 +251,10 @@ class Compiler:
         reference = here.schema[keyword]
         if not isinstance(reference, str):
             raise fail(here, keyword, "must be a string")
+        if keyword == "$ref":
+            known = self.resolved.get((reference, here.base))
+            if known is not None:
+                return known
         target = self.resources.resolve(reference, here.base, here.draft)
         if target is None and self.resources.knows(reference, here.base):
             raise fail(here, keyword, f"{reference!r} names nothing in its document")
@@ -258,6 +263,8 @@ class Compiler:
                                          "pass it in registry={uri: schema}")
         if keyword != "$ref" and not self.resources.statically_bound(keyword, reference, target):
             target = self.dynamic_target(reference, target, keyword)
+        elif keyword == "$ref":
+            self.resolved[reference, here.base] = target
         return target
 
     def dynamic_target(self, reference: str, initial: Location, keyword: str) -> Location:

@@ -276,6 +276,9 @@ def test_nesting_is_bounded_by_a_value_error_not_the_interpreter_stack():
     ({"items": {"pattern": "(a"}}, "pattern at #/items/pattern"),
     ({"required": "a"}, "required at #/required"),
     ({"multipleOf": 0}, "multipleOf at #/multipleOf"),
+    # an equal-comparing valid subschema built before does not stand in for an invalid one
+    ({"properties": {"a": {"minimum": 1}, "b": {"minimum": True}}}, "minimum at #/properties/b/minimum"),
+    ({"items": {"maxLength": 1}, "properties": {"b": {"maxLength": True}}}, "maxLength at #/properties/b/maxLength"),
     ({"properties": {"a": 3}}, "properties at #/properties/a: must hold a schema"),
     ({"$defs": {"loop": {"anyOf": [{"$ref": "#/$defs/loop"}, {"type": "null"}]}}, "$ref": "#/$defs/loop"},
      r"\$ref at #/\$ref: the reference recurses"),

@@ -1,10 +1,12 @@
 // The scanner's inner loops, sixteen bytes at a time with SSE2 on x86-64
 // and a byte at a time elsewhere: skipping whitespace between tokens, and
 // finding the next byte of a string body that needs attention (a quote, a
-// backslash, a control character or a non-ASCII byte); and reading the
-// digits of a number eight at a time. Loads never reach past `end`.
+// backslash, a control character or a non-ASCII byte); reading the digits of
+// a number eight at a time and the four hex digits of a \u escape by table.
+// Loads never reach past `end`.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -111,6 +113,27 @@ inline DigitRun digit_run(const unsigned char* p) noexcept {
   chunk = (chunk & 0x00FF00FF00FF00FF) * 6553601 >> 16;
   run.value = static_cast<std::uint32_t>((chunk & 0x0000FFFF0000FFFF) * 42949672960001 >> 32);
   return run;
+}
+
+// Each byte's value as a hex digit, or 0xF0 for a byte that is not one.
+inline constexpr std::array<std::uint8_t, 256> kHexDigitValues = [] {
+  std::array<std::uint8_t, 256> values{};
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    const unsigned lower = byte | 0x20;
+    values[byte] = byte >= '0' && byte <= '9'   ? static_cast<std::uint8_t>(byte - '0')
+                   : lower >= 'a' && lower <= 'f' ? static_cast<std::uint8_t>(lower - 'a' + 10)
+                                                  : std::uint8_t{0xF0};
+  }
+  return values;
+}();
+
+// The number four hex digits at `p` spell, or -1 when one of them is not a
+// hex digit; four bytes must remain.
+inline int hex4_value(const unsigned char* p) noexcept {
+  const unsigned a = kHexDigitValues[p[0]], b = kHexDigitValues[p[1]];
+  const unsigned c = kHexDigitValues[p[2]], d = kHexDigitValues[p[3]];
+  if ((a | b | c | d) & 0xF0) return -1;
+  return static_cast<int>(a << 12 | b << 8 | c << 4 | d);
 }
 
 }  // namespace tarnwick::json::detail

@@ -57,7 +57,8 @@ class Scanner {
       : begin_(reinterpret_cast<const unsigned char*>(input.data())),
         p_(begin_),
         end_(begin_ + input.size()),
-        builder_(builder) {}
+        builder_(builder),
+        undecoded_values_(takes_undecoded_strings(builder)) {}
 
   ScanResult run() {
     bool need_value = true;
@@ -227,7 +228,10 @@ class Scanner {
         ++p_;
         return emit_string(text, info, is_key);
       }
-      if (c == '\\') return read_escaped_string(start, info, is_key);
+      if (c == '\\') {
+        if (undecoded_values_ && !is_key) return read_undecoded_string(start, info);
+        return read_escaped_string(start, info, is_key);
+      }
       if (c < 0x20) return fail(JsonError::kControlCharacterInString, p_);
       info.ascii = false;
       if (!skip_utf8_run()) return false;
@@ -235,15 +239,101 @@ class Scanner {
   }
 
   // Checks and passes over consecutive non-ASCII characters; `p_` is at the
-  // first one.
+  // first one. While four bytes remain, a sequence is checked from one load;
+  // the byte-wise check near the end of input and for a malformed sequence
+  // tells a sequence cut short from a wrong one.
   bool skip_utf8_run() {
     do {
+      if (end_ - p_ >= 4) {
+        const unsigned length = well_formed_utf8_length(p_);
+        if (length != 0) {
+          p_ += length;
+          continue;
+        }
+      }
       const Utf8Sequence sequence = check_utf8_sequence(p_, end_);
       if (sequence.check == Utf8Check::kInvalid) return fail(JsonError::kInvalidUnicodeCodePoint, p_);
       if (sequence.check == Utf8Check::kTruncated) return fail_at_end(JsonError::kEofWhileParsingString);
       p_ += sequence.length;
     } while (!at_end() && *p_ >= 0x80);
     return true;
+  }
+
+  // Continues a string value from its first backslash for a builder that
+  // takes it undecoded: the escapes and UTF-8 are checked as
+  // read_escaped_string checks them, and nothing is copied. Escapes well
+  // inside the input are passed over by skip_escape; anything else (an
+  // escape near the end, a wrong one) goes the byte-wise way of check_escape,
+  // which also finds the error.
+  bool read_undecoded_string(const unsigned char* start, StringInfo info) {
+    info.escaped = true;
+    info.undecoded = true;
+    for (;;) {
+      const unsigned char c = *p_;
+      if (c == '"') {
+        const std::string_view body(reinterpret_cast<const char*>(start), static_cast<std::size_t>(p_ - start));
+        ++p_;
+        return emit_string(body, info, false);
+      }
+      if (c == '\\') {
+        const unsigned char* after = skip_escape(p_, info);
+        if (after != nullptr) {
+          p_ = after;
+        } else if (!check_escape(info)) {
+          return false;
+        }
+        if (!at_end() && *p_ == '\\') continue;
+      } else if (c < 0x20) {
+        return fail(JsonError::kControlCharacterInString, p_);
+      } else {
+        info.ascii = false;
+        if (!skip_utf8_run()) return false;
+      }
+      p_ = find_string_special(p_, end_);
+      if (at_end()) return fail_at_end(JsonError::kEofWhileParsingString);
+    }
+  }
+
+  // The end of the well-formed escape at `p` (a backslash with twelve bytes
+  // after it, the longest escape), or null for one check_escape must read.
+  const unsigned char* skip_escape(const unsigned char* p, StringInfo& info) const noexcept {
+    if (end_ - p < 12) return nullptr;
+    switch (p[1]) {
+      case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't': return p + 2;
+      case 'u': break;
+      default: return nullptr;
+    }
+    const int unit = hex4_value(p + 2);
+    if (unit < 0xD800) {
+      if (unit < 0) return nullptr;
+      if (unit >= 0x80) info.ascii = false;
+      return p + 6;
+    }
+    if (unit >= 0xE000) {
+      info.ascii = false;
+      return p + 6;
+    }
+    if (unit >= 0xDC00 || p[6] != '\\' || p[7] != 'u') return nullptr;
+    const int trailing = hex4_value(p + 8);
+    if (trailing < 0xDC00 || trailing > 0xDFFF) return nullptr;
+    info.ascii = false;
+    return p + 12;
+  }
+
+  // `p_` is at a backslash; checks the escape and passes over it.
+  bool check_escape(StringInfo& info) {
+    ++p_;
+    if (at_end()) return fail_at_end(JsonError::kEofWhileParsingString);
+    switch (*p_) {
+      case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't':
+        ++p_;
+        return true;
+      case 'u': {
+        unsigned code_point = 0;
+        return read_unicode_escape(info, code_point);
+      }
+      default: return fail(JsonError::kInvalidEscape, p_);
+    }
   }
 
   // Continues a string from its first backslash, decoding into the scratch buffer.
@@ -289,17 +379,20 @@ class Scanner {
       case 'n': decoded = '\n'; break;
       case 'r': decoded = '\r'; break;
       case 't': decoded = '\t'; break;
-      case 'u': return read_unicode_escape(info);
+      case 'u': {
+        unsigned code_point = 0;
+        return read_unicode_escape(info, code_point) && (scratch_.append_code_point(code_point) || out_of_memory());
+      }
       default: return fail(JsonError::kInvalidEscape, p_);
     }
     ++p_;
     return scratch_.append(&decoded, 1) || out_of_memory();
   }
 
-  // `p_` is at the 'u' of "\u". A leading surrogate must be followed at once
-  // by an escaped trailing one; a trailing surrogate alone is no code point.
-  bool read_unicode_escape(StringInfo& info) {
-    unsigned code_point = 0;
+  // `p_` is at the 'u' of "\u"; reads the escape (two for a surrogate pair)
+  // into `code_point`. A leading surrogate must be followed at once by an
+  // escaped trailing one; a trailing surrogate alone is no code point.
+  bool read_unicode_escape(StringInfo& info, unsigned& code_point) {
     if (!read_hex4(code_point)) return false;
     if (code_point >= 0xDC00 && code_point <= 0xDFFF) {
       return fail(JsonError::kInvalidUnicodeCodePoint, p_ - 1);
@@ -316,7 +409,7 @@ class Scanner {
       code_point = 0x10000 + ((code_point - 0xD800) << 10) + (trailing - 0xDC00);
     }
     if (code_point >= 0x80) info.ascii = false;
-    return scratch_.append_code_point(code_point) || out_of_memory();
+    return true;
   }
 
   // `p_` is at the 'u'; reads the four hex digits after it.
@@ -456,6 +549,7 @@ class Scanner {
   Frame frames_[kMaxDepth];
   std::size_t counts_[kMaxDepth];
   ScanBuffer scratch_;
+  bool undecoded_values_;
 };
 
 }  // namespace detail

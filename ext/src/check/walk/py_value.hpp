@@ -48,7 +48,7 @@ struct PyValue {
   }
 
   // The UTF-8 text of an exact str (false for one with a lone surrogate).
-  bool exact_text(std::string_view& out) const noexcept {
+  bool exact_text(std::string_view& out, std::string&) const noexcept {
     if (!PyUnicode_CheckExact(object)) return false;
     Py_ssize_t size = 0;
     const char* data = PyUnicode_AsUTF8AndSize(object, &size);

@@ -50,9 +50,9 @@ struct JsonNode {
     return true;
   }
 
-  bool exact_text(std::string_view& out) const noexcept {
+  bool exact_text(std::string_view& out, std::string& scratch) const {
     if (node->kind() != JsonKind::JsonString) return false;
-    out = node->string_value();
+    out = node->string_text(scratch);
     return true;
   }
 

@@ -217,23 +217,25 @@ class Scanner {
   // `p_` is at the opening quote. Strings without escapes are handed over as
   // a view of the input.
   bool read_string(bool is_key) {
+    // The info is made whole where it is handed on: built field by field in
+    // memory, it would be read back as one word before the stores land.
     const unsigned char* start = ++p_;
-    StringInfo info;
+    bool ascii = true;
     for (;;) {
-      p_ = find_string_special(p_, end_);
+      p_ = skip_string_text(p_, end_, ascii);
       if (at_end()) return fail_at_end(JsonError::kEofWhileParsingString);
       const unsigned char c = *p_;
       if (c == '"') {
         const std::string_view text(reinterpret_cast<const char*>(start), static_cast<std::size_t>(p_ - start));
         ++p_;
-        return emit_string(text, info, is_key);
+        return emit_string(text, StringInfo{.ascii = ascii}, is_key);
       }
       if (c == '\\') {
-        if (undecoded_values_ && !is_key) return read_undecoded_string(start, info);
-        return read_escaped_string(start, info, is_key);
+        if (undecoded_values_ && !is_key) return read_undecoded_string(start, StringInfo{.ascii = ascii});
+        return read_escaped_string(start, StringInfo{.ascii = ascii}, is_key);
       }
       if (c < 0x20) return fail(JsonError::kControlCharacterInString, p_);
-      info.ascii = false;
+      ascii = false;
       if (!skip_utf8_run()) return false;
     }
   }
@@ -289,7 +291,7 @@ class Scanner {
         info.ascii = false;
         if (!skip_utf8_run()) return false;
       }
-      p_ = find_string_special(p_, end_);
+      p_ = skip_string_text(p_, end_, info.ascii);
       if (at_end()) return fail_at_end(JsonError::kEofWhileParsingString);
     }
   }
@@ -359,7 +361,7 @@ class Scanner {
         if (!scratch_.append(run, static_cast<std::size_t>(p_ - run))) return out_of_memory();
       }
       const unsigned char* plain = p_;
-      p_ = find_string_special(p_, end_);
+      p_ = skip_string_text(p_, end_, info.ascii);
       if (!scratch_.append(plain, static_cast<std::size_t>(p_ - plain))) return out_of_memory();
       if (at_end()) return fail_at_end(JsonError::kEofWhileParsingString);
     }

@@ -47,6 +47,9 @@ struct PyValue {
     return true;
   }
 
+  // The length is read from the object when a constraint needs it.
+  bool native_length(std::size_t&) const noexcept { return false; }
+
   // The UTF-8 text of an exact str (false for one with a lone surrogate).
   bool exact_text(std::string_view& out, std::string&) const noexcept {
     if (!PyUnicode_CheckExact(object)) return false;

@@ -17,6 +17,10 @@
 //                                          the UTF-8 text of an exact str
 //                                          (valid while `scratch` is, which
 //                                          holds it if it must be decoded)
+//   bool native_length(std::size_t&) const
+//                                          the len() of the object the value
+//                                          denotes when known without making
+//                                          it (false otherwise)
 //   PythonObject python(WalkContext&) const
 //                                          the Python object the value
 //                                          denotes (null, with an exception

@@ -56,6 +56,20 @@ struct JsonNode {
     return true;
   }
 
+  // A string's code points (counted, not decoded) and an array's items; an
+  // object's dict would drop repeated keys, so its length is not read here.
+  bool native_length(std::size_t& out) const noexcept {
+    if (node->kind() == JsonKind::JsonString) {
+      out = node->string_length();
+      return true;
+    }
+    if (node->kind() == JsonKind::JsonArray) {
+      out = node->items().size();
+      return true;
+    }
+    return false;
+  }
+
   check::PythonObject python(check::WalkContext&) const;
 
   // The violation's value text: the rendering of the object the node

@@ -244,7 +244,7 @@ class Scanner {
   // first one. While four bytes remain, a sequence is checked from one load;
   // the byte-wise check near the end of input and for a malformed sequence
   // tells a sequence cut short from a wrong one.
-  bool skip_utf8_run() {
+  [[gnu::noinline]] bool skip_utf8_run() {
     do {
       if (end_ - p_ >= 4) {
         const unsigned length = well_formed_utf8_length(p_);
@@ -267,58 +267,68 @@ class Scanner {
   // inside the input are passed over by skip_escape; anything else (an
   // escape near the end, a wrong one) goes the byte-wise way of check_escape,
   // which also finds the error.
-  bool read_undecoded_string(const unsigned char* start, StringInfo info) {
+  [[gnu::noinline]] bool read_undecoded_string(const unsigned char* start, StringInfo info) {
     info.escaped = true;
     info.undecoded = true;
+    // The position and the flag live in locals while the body is read.
+    const unsigned char* p = p_;
+    bool ascii = info.ascii;
     for (;;) {
-      const unsigned char c = *p_;
-      if (c == '"') {
-        const std::string_view body(reinterpret_cast<const char*>(start), static_cast<std::size_t>(p_ - start));
-        ++p_;
-        return emit_string(body, info, false);
-      }
+      const unsigned char c = *p;
       if (c == '\\') {
-        const unsigned char* after = skip_escape(p_, info);
-        if (after != nullptr) {
-          p_ = after;
-        } else if (!check_escape(info)) {
-          return false;
+        const unsigned char* after = skip_escape(p, ascii);
+        if (after == nullptr) {
+          p_ = p;
+          info.ascii = ascii;
+          if (!check_escape(info)) return false;
+          p = p_;
+          ascii = info.ascii;
+        } else {
+          p = after;
         }
-        if (!at_end() && *p_ == '\\') continue;
+        if (p != end_ && *p == '\\') continue;
+      } else if (c == '"') {
+        const std::string_view body(reinterpret_cast<const char*>(start), static_cast<std::size_t>(p - start));
+        p_ = p + 1;
+        info.ascii = ascii;
+        return emit_string(body, info, false);
       } else if (c < 0x20) {
-        return fail(JsonError::kControlCharacterInString, p_);
+        return fail(JsonError::kControlCharacterInString, p);
       } else {
-        info.ascii = false;
+        p_ = p;
         if (!skip_utf8_run()) return false;
+        p = p_;
+        ascii = false;
       }
-      p_ = skip_string_text(p_, end_, info.ascii);
-      if (at_end()) return fail_at_end(JsonError::kEofWhileParsingString);
+      p = skip_string_text(p, end_, ascii);
+      if (p == end_) return fail_at_end(JsonError::kEofWhileParsingString);
     }
   }
 
   // The end of the well-formed escape at `p` (a backslash with twelve bytes
   // after it, the longest escape), or null for one check_escape must read.
-  const unsigned char* skip_escape(const unsigned char* p, StringInfo& info) const noexcept {
+  const unsigned char* skip_escape(const unsigned char* p, bool& ascii) const noexcept {
     if (end_ - p < 12) return nullptr;
-    switch (p[1]) {
-      case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't': return p + 2;
-      case 'u': break;
-      default: return nullptr;
+    if (p[1] != 'u') {
+      switch (p[1]) {
+        case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't': return p + 2;
+        default: return nullptr;
+      }
     }
     const int unit = hex4_value(p + 2);
     if (unit < 0xD800) {
       if (unit < 0) return nullptr;
-      if (unit >= 0x80) info.ascii = false;
+      ascii = ascii && unit < 0x80;
       return p + 6;
     }
     if (unit >= 0xE000) {
-      info.ascii = false;
+      ascii = false;
       return p + 6;
     }
     if (unit >= 0xDC00 || p[6] != '\\' || p[7] != 'u') return nullptr;
     const int trailing = hex4_value(p + 8);
     if (trailing < 0xDC00 || trailing > 0xDFFF) return nullptr;
-    info.ascii = false;
+    ascii = false;
     return p + 12;
   }
 
@@ -339,7 +349,7 @@ class Scanner {
   }
 
   // Continues a string from its first backslash, decoding into the scratch buffer.
-  bool read_escaped_string(const unsigned char* start, StringInfo info, bool is_key) {
+  [[gnu::noinline]] bool read_escaped_string(const unsigned char* start, StringInfo info, bool is_key) {
     info.escaped = true;
     scratch_.clear();
     if (!scratch_.append(start, static_cast<std::size_t>(p_ - start))) return out_of_memory();

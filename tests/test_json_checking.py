@@ -252,6 +252,34 @@ def test_malformed_strings_make_the_document_invalid_for_every_schema(document):
     assert json_failure(Validator(str), document).code == "json_invalid"
 
 
+def test_records_whose_objects_change_key_order_and_shape_are_read_by_their_names():
+    # Key order learned from one object must never decide another: each
+    # object below spells its keys in another order, drops an optional key,
+    # repeats one, nests records of other types (more than are remembered at
+    # once) or names a key the record does not declare.
+    import random
+
+    inner = [{f"k{j}": int, f"o{j}?": str} for j in range(12)]
+    spec = list[{"id": int, "name": str, "email?": str, "tags": list[str], "inner": union(*inner), "z?": int}]
+    rng = random.Random(7)
+    for _ in range(60):
+        objects = []
+        for _ in range(rng.randrange(1, 8)):
+            j = rng.randrange(12)
+            pairs = [("id", rng.choice([1, "1"])), ("name", "n"), ("tags", ["t"]),
+                     ("inner", dict([(f"k{j}", 1)] + [(f"o{j}", rng.choice(["s", 2]))] * rng.randrange(2)))]
+            if rng.random() < 0.5:
+                pairs.append(("email", rng.choice(["e", None])))
+            if rng.random() < 0.2:
+                pairs.append((rng.choice(["id", "z", "extra"]), rng.choice([3, "x"])))
+            rng.shuffle(pairs)
+            objects.append(pairs)
+        document = "[" + ", ".join("{" + ", ".join(json.dumps(k) + ": " + json.dumps(v) for k, v in o) + "}"
+                                   for o in objects) + "]"
+        v = Validator(spec)
+        assert v.is_valid_json(document) is v.is_valid(json.loads(document)), document
+
+
 @dataclasses.dataclass
 class Point:
     x: int

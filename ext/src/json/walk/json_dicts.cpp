@@ -32,7 +32,6 @@ namespace {
 using check::WalkContext;
 using ir::NodeKind;
 
-constexpr std::size_t kLinearFieldSearch = 16;  // fields found by a scan rather than a hash
 constexpr std::size_t kSlotsOnStack = 16;
 
 template <class Word>
@@ -69,36 +68,41 @@ bool same_name(std::string_view name, std::string_view key) noexcept {
   return true;
 }
 
-// Finds the declared field a key names. Objects usually spell their keys in
-// the declared order, so the field after the one found last is tried first,
-// and for a small record the scan goes on from there (an absent optional
-// field costs one more comparison); a large record then asks the
-// precompute's name index (or an index made for this call when there is no
-// precompute).
+// Finds the declared field a key names. A record of up to sixteen fields
+// first tries the field its key order hints expect after the previous key
+// (check/walk/key_order_hints.hpp), then scans its fields; a larger one asks
+// the precompute's name index (or an index made for this call when there is
+// no precompute).
 class FieldFinder {
  public:
-  FieldFinder(const WalkContext& context, const ir::Node& dict) : context_(context), dict_(dict), fields_(dict.fields()) {}
+  FieldFinder(WalkContext& context, const ir::Node& dict)
+      : context_(context),
+        dict_(dict),
+        fields_(dict.fields()),
+        hints_(fields_.size() <= check::KeyOrderHints::kFields ? &context.key_order_hints().of(fields_.data())
+                                                                 : nullptr) {}
 
   // The field's position, or -1.
   std::ptrdiff_t find(std::string_view key) {
-    const std::size_t count = fields_.size();
-    if (count <= kLinearFieldSearch) {
-      std::size_t i = next_;
-      for (std::size_t tried = 0; tried < count; ++tried) {
-        if (same_name(fields_[i].name_view(), key)) return found(i);
-        if (++i == count) i = 0;
-      }
-      return -1;
+    if (hints_ == nullptr) {
+      const auto& index = name_index();
+      const auto at = index.find(key);
+      return at == index.end() ? -1 : static_cast<std::ptrdiff_t>(at->second);
     }
-    if (next_ < count && same_name(fields_[next_].name_view(), key)) return found(next_);
-    const auto& index = name_index();
-    const auto at = index.find(key);
-    return at == index.end() ? -1 : found(at->second);
+    const std::size_t expected = hints_->next_after[previous_];
+    if (expected < fields_.size() && same_name(fields_[expected].name_view(), key)) return found(expected);
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+      if (same_name(fields_[i].name_view(), key)) {
+        hints_->next_after[previous_] = static_cast<std::uint8_t>(i);
+        return found(i);
+      }
+    }
+    return -1;
   }
 
  private:
   std::ptrdiff_t found(std::size_t field) noexcept {
-    next_ = field + 1 == fields_.size() ? 0 : field + 1;
+    previous_ = field + 1;
     return static_cast<std::ptrdiff_t>(field);
   }
 
@@ -115,7 +119,8 @@ class FieldFinder {
   const WalkContext& context_;
   const ir::Node& dict_;
   std::span<const ir::Field> fields_;
-  std::size_t next_ = 0;  // the field tried first
+  check::KeyOrderHints::Record* hints_;  // null for a record with many fields
+  std::size_t previous_ = 0;             // the last key's field plus one, 0 before the first
   const check::RecordKeys* keys_ = nullptr;
   std::optional<std::unordered_map<std::string_view, std::uint32_t>> built_;  // made only when needed
 };

@@ -75,10 +75,10 @@ bool same_name(std::string_view name, std::string_view key) noexcept {
 // no precompute).
 class FieldFinder {
  public:
-  FieldFinder(WalkContext& context, const ir::Node& dict)
+  FieldFinder(WalkContext& context, const ir::Node& dict, std::span<const ir::Field> fields)
       : context_(context),
         dict_(dict),
-        fields_(dict.fields()),
+        fields_(fields),
         hints_(fields_.size() <= check::KeyOrderHints::kFields ? &context.key_order_hints().of(fields_.data())
                                                                  : nullptr) {}
 
@@ -167,17 +167,16 @@ bool fields_hold(WalkContext& context, std::span<const ir::Field> fields, const 
 
 bool decide_record(WalkContext& context, const ir::Node& dict, std::span<const JsonMember> members) {
   const auto fields = dict.fields();
-  // Only the fields' slots are cleared: most records have far fewer than
-  // the slots on the stack.
-  const JsonValue* on_stack[kSlotsOnStack];
+  // The slots on the stack are cleared whole, in a few stores rather than a
+  // call; a larger record's slots start cleared on the heap.
+  const JsonValue* on_stack[kSlotsOnStack] = {};
   std::vector<const JsonValue*> on_heap;
   const JsonValue** slots = on_stack;
   if (fields.size() > kSlotsOnStack) {
     on_heap.resize(fields.size());
     slots = on_heap.data();
   }
-  for (std::size_t i = 0; i < fields.size(); ++i) slots[i] = nullptr;
-  FieldFinder finder(context, dict);
+  FieldFinder finder(context, dict, fields);
   std::vector<const JsonMember*> others;
   const auto field_of = [&](std::string_view key) { return finder.find(key); };
   if (!read_object_pairs(members, field_of, slots, other_keys_of(dict), others)) return false;

@@ -439,18 +439,17 @@ class Scanner {
   // ---- numbers ----
 
   // Reads a run of digits, keeping the first 19 (with those before them) in
-  // `mantissa`; `digits` counts every digit read.
-  void read_digits(std::uint64_t& mantissa, std::size_t& digits) noexcept {
+  // `mantissa`; `digits` counts every digit read. The first `by_byte` digits
+  // are read one at a time: an integer's run is usually short, a fraction's
+  // usually long enough for eight at a time from its start.
+  void read_digits(std::uint64_t& mantissa, std::size_t& digits, std::size_t by_byte) noexcept {
     constexpr std::size_t kKept = 19;
-    constexpr std::size_t kFirstDigitsByByte = 4;
     static constexpr std::uint64_t kPowersOfTen[] = {1,      10,      100,      1000,     10000,
                                                      100000, 1000000, 10000000, 100000000};
     const unsigned char* p = p_;
     std::uint64_t kept = mantissa;
     std::size_t count = digits;
-    // Most runs are short: their first digits are read a byte at a time, and
-    // only a run that goes on is read eight at a time.
-    for (std::size_t i = 0; i < kFirstDigitsByByte && p != end_ && is_digit(*p); ++i, ++p, ++count) {
+    for (std::size_t i = 0; i < by_byte && p != end_ && is_digit(*p); ++i, ++p, ++count) {
       if (count < kKept) kept = kept * 10 + static_cast<unsigned>(*p - '0');
     }
     while (kDigitRunsByWord && end_ - p >= 8 && is_digit(*p)) {
@@ -478,6 +477,9 @@ class Scanner {
     digits = count;
   }
 
+  // The digits of an integer part read one at a time before eight at a time.
+  static constexpr std::size_t kIntegerDigitsByByte = 4;
+
   bool expect_digit() noexcept {
     if (at_end()) return fail_at_end(JsonError::kEofWhileParsingValue);
     return is_digit(*p_) || fail(JsonError::kInvalidNumber, p_);
@@ -498,7 +500,7 @@ class Scanner {
       digits = 1;
       if (!at_end() && is_digit(*p_)) return fail(JsonError::kInvalidNumber, p_);
     } else {
-      read_digits(parts.mantissa, digits);
+      read_digits(parts.mantissa, digits, kIntegerDigitsByByte);
     }
     bool integer = true;
     if (!at_end() && *p_ == '.') {
@@ -506,7 +508,7 @@ class Scanner {
       ++p_;
       if (!expect_digit()) return false;
       const std::size_t before = digits;
-      read_digits(parts.mantissa, digits);
+      read_digits(parts.mantissa, digits, 0);
       parts.exponent = -static_cast<std::int64_t>(digits - before);
     }
     if (!at_end() && (*p_ == 'e' || *p_ == 'E')) {

@@ -31,6 +31,17 @@ CASES = [
     (Annotated[int, MultipleOf(4)], Annotated[int, MultipleOf(2)], "subset"),
     (Annotated[float, Gt(1)], Annotated[float, Ge(1)], "subset"),
     (Annotated[float, Ge(1)], Annotated[float, Gt(1)], "not_subset"),
+    # The integral floats (MultipleOf(1)) and bounds over ints and floats at once.
+    (Annotated[float, MultipleOf(1)], float, "subset"),
+    (float, Annotated[float, MultipleOf(1)], "not_subset"),
+    (Annotated[float, MultipleOf(1), Ge(0.5), Le(2.5)], Annotated[float, Ge(1), Le(2)], "subset"),
+    (Annotated[float, MultipleOf(1), Ge(0), Le(2)], Annotated[float, Ge(1), Le(2)], "not_subset"),
+    (Annotated[int | float, Ge(0)], Annotated[int, Ge(0)] | Annotated[float, Ge(0)], "subset"),
+    (Annotated[int | float, Ge(0)], Annotated[int | float, Gt(0)], "not_subset"),
+    (Annotated[int, Gt(0.5)], Annotated[int, Ge(1)], "subset"),
+    (Annotated[int, Ge(1)], Annotated[int, Gt(1.5)], "not_subset"),
+    # Floats that are multiples of 2 have no exact form here (past 2**53 they thin out irregularly).
+    (Annotated[float, MultipleOf(2)], Annotated[float, Ge(0)] | Annotated[float, Lt(0)], "undecided"),
     (Annotated[str, HEX], Annotated[str, MinLen(32), MaxLen(32)], "subset"),
     (Annotated[str, MinLen(32), MaxLen(32)], Annotated[str, HEX], "not_subset"),
     (Annotated[str, re.compile("ab+")], Annotated[str, re.compile("a.*")], "subset"),
@@ -46,7 +57,7 @@ CASES = [
 
 SAMPLES = [
     None, True, False, -7, -1, 0, 1, 2, 3, 4, 5, 6, 12, 18, 24, 2**70, Count(-6), Count(12), Level.LOW, Level.HIGH,
-    -1.5, 0.0, 1.0, 1.5, float("inf"), float("nan"), "", "a", "ab", "abb", "é", "0" * 32, "g" * 32, "\udc80",
+    -1.5, 0.0, 1.0, 1.5, 2.0, 2.5, 1e300, 2.0**53 + 2, float("inf"), float("nan"), "", "a", "ab", "abb", "é", "0" * 32, "g" * 32, "\udc80",
     b"", b"ab", [], [1], [1, 2], (), (1,), (1, 2, 3), {1}, {"a": 1},
 ]
 

@@ -47,6 +47,7 @@ ARRAY_KEYWORDS = ("items", "prefixItems", "additionalItems", "minItems", "maxIte
 OBJECT_KEYWORDS = ("properties", "required", "additionalProperties", "patternProperties",
                    "propertyNames", "minProperties", "maxProperties", "dependentRequired",
                    "dependentSchemas", "dependencies")
+TYPED_KEYWORDS = frozenset(NUMBER_KEYWORDS + STRING_KEYWORDS + ARRAY_KEYWORDS + OBJECT_KEYWORDS)
 
 class Restart(Exception):
     """A definition turned out to reach itself; build it again as a recursive term."""
@@ -88,10 +89,14 @@ class Compiler:
         if self.depth >= MAX_NESTING:
             raise ValueError(f"schema at #{here.pointer}: subschemas nest deeper than {MAX_NESTING} levels")
         self.depth += 1
+        entered = not self.scope or self.scope[-1] != here.base  # as `entering`, without a context manager's cost
+        if entered:
+            self.scope.append(here.base)
         try:
-            with self.entering(here):
-                return self.schema_node(here)
+            return self.schema_node(here)
         finally:
+            if entered:
+                self.scope.pop()
             self.depth -= 1
 
     @contextmanager
@@ -304,7 +309,7 @@ class Compiler:
         `unconstrained` when neither `type` nor a keyword of one type says anything."""
         declared = schema.get("type")
         if declared is None:
-            if not any(k in schema for k in NUMBER_KEYWORDS + STRING_KEYWORDS + ARRAY_KEYWORDS + OBJECT_KEYWORDS):
+            if TYPED_KEYWORDS.isdisjoint(schema):
                 return self.unconstrained
             allowed = set(JSON_TYPES)
         else:

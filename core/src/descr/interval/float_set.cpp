@@ -33,6 +33,11 @@ IntSet met(const IntSet& a, const IntSet& b) { return *meet(a, b); }
 
 IntSet clipped(const IntSet& s) { return met(s, IntSet::range(-kWholeLimit, kWholeLimit)); }
 
+// The integers in [lo, hi] (absent: unbounded) that `whole` may hold.
+IntSet whole_range(std::optional<Int128> lo, std::optional<Int128> hi) {
+  return IntSet::range(lo ? std::max(*lo, -kWholeLimit) : -kWholeLimit, hi ? std::min(*hi, kWholeLimit) : kWholeLimit);
+}
+
 // The least double >= v that `whole` does not hold (v not NaN). Past 2**52
 // in magnitude every double is integral, so the next fractional one lies
 // beyond the run of integral doubles.
@@ -50,20 +55,20 @@ double floor_outside(double v) { return -ceil_outside(-v); }
 IntSet whole_bound(BoundKind kind, double b) {
   b = std::clamp(b, -2 * kTwo53, 2 * kTwo53);
   switch (kind) {
-    case BoundKind::Ge: return clipped(IntSet::range(Int128(std::ceil(b)), std::nullopt));
-    case BoundKind::Gt: return clipped(IntSet::range(Int128(std::floor(b)) + 1, std::nullopt));
-    case BoundKind::Le: return clipped(IntSet::range(std::nullopt, Int128(std::floor(b))));
-    case BoundKind::Lt: return clipped(IntSet::range(std::nullopt, Int128(std::ceil(b)) - 1));
+    case BoundKind::Ge: return whole_range(Int128(std::ceil(b)), std::nullopt);
+    case BoundKind::Gt: return whole_range(Int128(std::floor(b)) + 1, std::nullopt);
+    case BoundKind::Le: return whole_range(std::nullopt, Int128(std::floor(b)));
+    case BoundKind::Lt: return whole_range(std::nullopt, Int128(std::ceil(b)) - 1);
   }
   return IntSet::empty();
 }
 
 IntSet whole_bound(BoundKind kind, int64_t v) {
   switch (kind) {
-    case BoundKind::Ge: return clipped(IntSet::range(Int128(v), std::nullopt));
-    case BoundKind::Gt: return clipped(IntSet::range(Int128(v) + 1, std::nullopt));
-    case BoundKind::Le: return clipped(IntSet::range(std::nullopt, Int128(v)));
-    case BoundKind::Lt: return clipped(IntSet::range(std::nullopt, Int128(v) - 1));
+    case BoundKind::Ge: return whole_range(Int128(v), std::nullopt);
+    case BoundKind::Gt: return whole_range(Int128(v) + 1, std::nullopt);
+    case BoundKind::Le: return whole_range(std::nullopt, Int128(v));
+    case BoundKind::Lt: return whole_range(std::nullopt, Int128(v) - 1);
   }
   return IntSet::empty();
 }
@@ -101,10 +106,13 @@ bool operator==(const FloatSet& a, const FloatSet& b) {
   return a.nan == b.nan && a.intervals == b.intervals && a.whole == b.whole;
 }
 
-FloatSet FloatSet::universe() {
-  FloatSet out{{FloatInterval{-kInf, kInf, true, true}}, IntSet::range(-kWholeLimit, kWholeLimit), true};
-  out.normalise();
-  return out;
+const FloatSet& FloatSet::universe() {
+  static const FloatSet everything = [] {
+    FloatSet out{{FloatInterval{-kInf, kInf, true, true}}, IntSet::range(-kWholeLimit, kWholeLimit), true};
+    out.normalise();
+    return out;
+  }();
+  return everything;
 }
 
 FloatSet FloatSet::single(double f) {
@@ -181,7 +189,6 @@ void FloatSet::normalise() {
     kept.push_back(next);
   }
   intervals = std::move(kept);
-  whole = clipped(whole);
 }
 
 FloatSet join(const FloatSet& a, const FloatSet& b) {
@@ -210,7 +217,7 @@ FloatSet meet(const FloatSet& a, const FloatSet& b) {
 }
 
 FloatSet FloatSet::complement() const {
-  FloatSet out{{}, whole.complement(), !nan};
+  FloatSet out{{}, clipped(whole.complement()), !nan};
   double from = -kInf;
   bool from_closed = true;
   for (const FloatInterval& interval : intervals) {

@@ -44,7 +44,7 @@ struct FloatSet {
   IntSet whole = IntSet::empty();
   bool nan = false;
 
-  static FloatSet universe();
+  static const FloatSet& universe();  // built once: it is compared against often
   static FloatSet empty() { return {}; }
   // The literal f: [f, f], or empty for NaN.
   static FloatSet single(double f);

@@ -40,6 +40,10 @@ INTEGRAL = t.union(int, t.Validator(Refinement(float, (*FINITE_FLOAT.__metadata_
 # plain floats keep the kinds of the complement plain for the relation methods.
 LOOSE_NUMBERS = t.union(int, float)
 LOOSE_INTEGRAL = t.union(int, t.Validator(Refinement(float, (Marker(multiple_of=1),))))
+# The numbers of a `type` no numeric keyword narrows, by (integral, loose): built once, as NOT_BOOL is.
+PLAIN_NUMBERS = {(integral, loose): t.intersection(NOT_BOOL, kinds)
+                 for (integral, loose), kinds in {(True, False): INTEGRAL, (False, False): NUMBERS,
+                                                   (True, True): LOOSE_INTEGRAL, (False, True): LOOSE_NUMBERS}.items()}
 NUMBER_KEYWORDS = ("minimum", "maximum", "exclusiveMinimum", "exclusiveMaximum", "multipleOf")
 STRING_KEYWORDS = ("minLength", "maxLength", "pattern", "format")
 ARRAY_KEYWORDS = ("items", "prefixItems", "additionalItems", "minItems", "maxItems", "uniqueItems",
@@ -359,6 +363,8 @@ class Compiler:
             if isinstance(divisor, float) and divisor.is_integer():
                 divisor = int(divisor)
             constraints.append(Marker(multiple_of=divisor) if isinstance(divisor, int) else checks.MultipleOf(divisor))
+        if not constraints and not beside_bool:
+            return PLAIN_NUMBERS[integral, self.unconstrained is ANY]
         # One refinement over both kinds checks the bounds once, whichever kind the value has.
         if self.unconstrained is ANY or excludes_nonfinite(constraints):
             kinds = LOOSE_INTEGRAL if integral else LOOSE_NUMBERS

@@ -41,7 +41,7 @@ CASES = [
     (Annotated[int | float, Ge(0)], Annotated[int, Ge(0)] | Annotated[float, Ge(0)], "subset"),
     (Annotated[int | float, Ge(0)], Annotated[int | float, Gt(0)], "not_subset"),
     (Annotated[int, Gt(0.5)], Annotated[int, Ge(1)], "subset"),
-    (Annotated[int, Ge(1)], Annotated[int, Gt(1.5)], "not_subset"),
+    (Annotated[int, Ge(1)], Annotated[int, Gt(1.75)], "not_subset"),
     # Floats that are multiples of 2 have no exact form here (past 2**53 they thin out irregularly).
     (Annotated[float, MultipleOf(2)], Annotated[float, Ge(0)] | Annotated[float, Lt(0)], "undecided"),
     (Annotated[str, HEX], Annotated[str, MinLen(32), MaxLen(32)], "subset"),

@@ -291,6 +291,44 @@ def test_relations_between_schema_versions():
     assert t.from_json_schema({"allOf": [{"type": "string"}, {"type": "number"}]}).is_empty()
 
 
+# Keywords checked by predicates, kept as they were while another part of the schema
+# changes: the two versions share the check, and the change alone is compared.
+KEPT_CHECKS = [
+    {"patternProperties": {"^x-": {"type": "string"}}},
+    {"patternProperties": {"^x-": {"type": "string"}}, "additionalProperties": False},
+    {"propertyNames": {"maxLength": 3}},
+    {"propertyNames": {"pattern": "^[a-z]+$"}},
+]
+
+
+@pytest.mark.parametrize("kept", KEPT_CHECKS, ids=json.dumps)
+def test_a_kept_checked_keyword_leaves_the_change_decided(kept):
+    def version(id_type):
+        return t.from_json_schema({"type": "object", "properties": {"id": {"type": id_type}}, **kept})
+
+    old, new = version("integer"), version("number")
+    assert old.relation_to(new) == "subset"
+    witness = new.counterexample_json(old)
+    assert witness is not None
+    document = json.loads(witness)
+    assert jsonschema.Draft202012Validator({"type": "object", "properties": {"id": {"type": "number"}}, **kept}).is_valid(document)
+    assert not jsonschema.Draft202012Validator({"type": "object", "properties": {"id": {"type": "integer"}}, **kept}).is_valid(document)
+
+
+@pytest.mark.parametrize("wide, narrow, shows", [
+    # Different texts, or a reference whose target depends on its document: never taken for the same check.
+    ({"propertyNames": {"maxLength": 3}}, {"propertyNames": {"maxLength": 2}}, {"abc": 0}),
+    ({"$defs": {"n": {"maxLength": 3}}, "propertyNames": {"$ref": "#/$defs/n"}},
+     {"$defs": {"n": {"maxLength": 2}}, "propertyNames": {"$ref": "#/$defs/n"}}, {"abc": 0}),
+    ({"patternProperties": {"^x-": {"type": "string"}}},
+     {"patternProperties": {"^x-": {"type": "string"}}, "additionalProperties": False}, {"b": 0}),
+])
+def test_checks_differing_in_meaning_are_not_shared(wide, narrow, shows):
+    assert jsonschema.Draft202012Validator(wide).is_valid(shows)
+    assert not jsonschema.Draft202012Validator(narrow).is_valid(shows)
+    assert t.from_json_schema(wide).relation_to(t.from_json_schema(narrow)) != "subset"
+
+
 # Round trips over the export's own table: what json_schema() writes reads
 # back to a validator with the same members among the generated documents
 # (whose floats are never integral: the one documented difference).

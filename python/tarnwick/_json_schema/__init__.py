@@ -71,7 +71,9 @@ def from_json_schema(schema, /, *, draft=None, registry=None, formats=False):
     ``patternProperties``, ``propertyNames``, ``uniqueItems``,
     ``minContains``/``maxContains``, a fractional ``multipleOf`` and asserted
     formats are checked by predicates, which the relation methods treat as
-    undecided (the answers stay sound).
+    undecided (the answers stay sound) unless both sides hold the keyword
+    with the same text at the same place (and no reference inside it): two
+    versions of a schema that keep it compare on everything else.
     """
     schema = parsed(schema, "the schema")
     declared = declared_draft(schema, "")

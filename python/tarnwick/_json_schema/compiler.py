@@ -26,6 +26,7 @@ from tarnwick._json_schema.resources import Location, Resources, pointer_segment
 from tarnwick._json_schema.checks import Marker
 from tarnwick._json_schema.json_values import FINITE_FLOAT, JSON_VALUE, json_kinds_within
 from tarnwick._json_schema.literals import literals
+from tarnwick._json_schema.shared_checks import shared
 from tarnwick._json_schema.shapes import (ANY, CLOSED, Refinement, absent, fail, join, list_shape, meet, record,
                                           refine, refused)
 from tarnwick._json_schema.unevaluated import unevaluated
@@ -306,6 +307,11 @@ class Compiler:
         return checks.SubValidator(lambda: t.Validator(Compiler(resources, assert_formats, scope,
                                                                 unconstrained).node(location)))
 
+    def shared_check(self, here: Location, keyword: str, text: object, build):
+        """`build()`'s check for `keyword` of `here`, one object for every reading of the same text there."""
+        return shared([keyword, here.pointer, self.assert_formats, self.unconstrained is ANY], text, here.draft.name,
+                      build)
+
     # -- the type split -------------------------------------------------------
 
     def typed(self, here: Location, schema: dict, keywords: frozenset):
@@ -362,7 +368,8 @@ class Compiler:
                 raise fail(here, "multipleOf", "must be greater than 0")
             if isinstance(divisor, float) and divisor.is_integer():
                 divisor = int(divisor)
-            constraints.append(Marker(multiple_of=divisor) if isinstance(divisor, int) else checks.MultipleOf(divisor))
+            constraints.append(Marker(multiple_of=divisor) if isinstance(divisor, int) else
+                               self.shared_check(here, "multipleOf", divisor, lambda: checks.MultipleOf(divisor)))
         if not constraints and not beside_bool:
             return PLAIN_NUMBERS[integral, self.unconstrained is ANY]
         # One refinement over both kinds checks the bounds once, whichever kind the value has.
@@ -456,7 +463,8 @@ class Compiler:
         if least == 1 and most is None:
             member = self.subschema(here, "contains", schema["contains"])
             return meet([list, t.complement([t.complement(member)])])
-        check = checks.Contains(self.validator_of(here, "contains", schema["contains"]), least, most)
+        check = self.shared_check(here, "contains", [schema["contains"], least, most], lambda: checks.Contains(
+            self.validator_of(here, "contains", schema["contains"]), least, most))
         return Refinement(list, (check,))
 
     # -- objects --------------------------------------------------------------
@@ -482,7 +490,8 @@ class Compiler:
             if names is False:
                 constraints.append(Marker(max_length=0))
             elif names is not True:
-                constraints.append(checks.PropertyNames(self.validator_of(here, "propertyNames", names)))
+                constraints.append(self.shared_check(here, "propertyNames", names, lambda: checks.PropertyNames(
+                    self.validator_of(here, "propertyNames", names))))
         parts[0] = refine(parts[0], constraints)  # the counts and checks narrow the record itself
         parts.extend(self.dependencies(here, schema, keywords))
         return meet(parts)
@@ -498,12 +507,16 @@ class Compiler:
             return (CLOSED if rest is t.nothing else rest), []
         if not isinstance(patterns, dict):
             raise fail(here, "patternProperties", "must be an object of schemas")
-        matchers = [(t.Validator(Refinement(str, (self.pattern(here, "patternProperties", p, p),))),
-                     self.validator_of(here, "patternProperties", value, p)) for p, value in patterns.items()]
-        extra = None
-        if additional is not True:
-            extra = self.validator_of(here, "additionalProperties", additional)
-        return self.unconstrained, [checks.PatternProperties(matchers, frozenset(properties), extra)]
+        def build():
+            matchers = [(t.Validator(Refinement(str, (self.pattern(here, "patternProperties", p, p),))),
+                         self.validator_of(here, "patternProperties", value, p)) for p, value in patterns.items()]
+            extra = None
+            if additional is not True:
+                extra = self.validator_of(here, "additionalProperties", additional)
+            return checks.PatternProperties(matchers, frozenset(properties), extra)
+
+        text = [patterns, sorted(properties), additional]
+        return self.unconstrained, [self.shared_check(here, "patternProperties", text, build)]
 
     def dependencies(self, here: Location, schema: dict, keywords: frozenset) -> list:
         parts = []

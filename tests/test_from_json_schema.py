@@ -186,7 +186,7 @@ JSON_RELATIONS = [
     ({"not": {"type": "string"}}, {"type": ["null", "boolean", "integer", "number", "array", "object"]}, True),
     ({"not": {"type": ["string", "number", "boolean", "null", "array"]}}, {"type": "object"}, True),
     (True, {"anyOf": [{"type": "null"}, {"type": "boolean"}, {"type": "number"}, {"type": "string"},
-                      {"type": "array"}, {"type": "object"}]}, False),
+                      {"type": "array"}, {"type": "object"}]}, True),
 ]
 
 
@@ -289,6 +289,22 @@ def test_relations_between_schema_versions():
                                                                "name": {"type": "string"}}, "required": ["id"]})
     assert new.is_subtype_of(old) and not old.is_subtype_of(new)
     assert t.from_json_schema({"allOf": [{"type": "string"}, {"type": "number"}]}).is_empty()
+
+
+def json_values_of(types):
+    """The JSON values whose leaves have these types, spelled as a recursive schema."""
+    value = {"anyOf": [*({"type": name} for name in types), {"type": "array", "items": {"$ref": "#/$defs/v"}},
+                       {"type": "object", "additionalProperties": {"$ref": "#/$defs/v"}}]}
+    return {"$defs": {"v": value}, "$ref": "#/$defs/v"}
+
+
+def test_json_values_spelled_out_are_every_json_value():
+    # "boolean" beside "number" (which leaves booleans out) holds every number and boolean.
+    spelled, anything = t.from_json_schema(json_values_of(["null", "boolean", "number", "string"])), t.from_json_schema(True)
+    assert spelled.relation_to(anything) == "subset" and anything.relation_to(spelled) == "subset"
+    without_booleans = t.from_json_schema(json_values_of(["null", "number", "string"]))
+    assert anything.relation_to(without_booleans) == "not_subset"
+    assert json.loads(anything.counterexample_json(without_booleans)) in (True, False)
 
 
 # Keywords checked by predicates, kept as they were while another part of the schema

@@ -307,6 +307,43 @@ def test_json_values_spelled_out_are_every_json_value():
     assert json.loads(anything.counterexample_json(without_booleans)) in (True, False)
 
 
+# Checks that compare with each other: (a, b, shows) where a is a subset of b when
+# `shows` is None, else `shows` is a document a accepts and b rejects.
+OBJ = {"type": "object"}
+CHECK_PAIRS = [
+    ({**OBJ, "propertyNames": {"pattern": "^[a-z]+$"}}, {**OBJ, "propertyNames": {"pattern": "^[a-z]*$"}}, None),
+    ({**OBJ, "propertyNames": {"pattern": "^[a-z]*$"}}, {**OBJ, "propertyNames": {"pattern": "^[a-z]+$"}}, {"": 0}),
+    ({**OBJ, "propertyNames": {"maxLength": 2}}, {**OBJ, "propertyNames": {"type": ["string", "null"], "maxLength": 3}}, None),
+    ({**OBJ, "propertyNames": {"maxLength": 3}}, {**OBJ, "propertyNames": {"maxLength": 2}}, {"abc": 0}),
+    ({**OBJ, "patternProperties": {"^x-": {"type": "integer"}}}, {**OBJ, "patternProperties": {"^x-": {"type": "number"}}}, None),
+    ({**OBJ, "patternProperties": {"^x-": {"type": "number"}}}, {**OBJ, "patternProperties": {"^x-": {"type": "integer"}}},
+     {"x-a": 0.5}),
+    ({**OBJ, "patternProperties": {"^x-": {"type": "integer"}}}, {**OBJ, "patternProperties": {"^y-": {"type": "number"}}},
+     {"y-a": "s"}),
+    ({**OBJ, "patternProperties": {"^x-": {}}, "additionalProperties": {"type": "integer"}},
+     {**OBJ, "patternProperties": {"^x-": {}}, "additionalProperties": {"type": "number"}}, None),
+    ({**OBJ, "patternProperties": {"^x-": {}}}, {**OBJ, "patternProperties": {"^x-": {}}, "additionalProperties": False},
+     {"a": 0}),
+    ({**OBJ, "patternProperties": {"^x-": {}}, "additionalProperties": False},
+     {**OBJ, "properties": {"a": {}}, "patternProperties": {"^x-": {}}, "additionalProperties": False}, None),
+    ({**OBJ, "properties": {"a": {}}, "patternProperties": {"^x-": {}}, "additionalProperties": False},
+     {**OBJ, "patternProperties": {"^x-": {}}, "additionalProperties": False}, {"a": 0}),
+    ({"type": "number", "multipleOf": 0.5}, {"type": "number", "multipleOf": 0.25}, None),
+    ({"type": "number", "multipleOf": 0.25}, {"type": "number", "multipleOf": 0.5}, 0.25),
+]
+
+
+@pytest.mark.parametrize("a, b, shows", CHECK_PAIRS, ids=range(len(CHECK_PAIRS)))
+def test_checks_compare_soundly(a, b, shows):
+    relation = t.from_json_schema(a).relation_to(t.from_json_schema(b))
+    if shows is None:
+        assert relation == "subset"
+    else:
+        assert jsonschema.Draft202012Validator(a).is_valid(shows)
+        assert not jsonschema.Draft202012Validator(b).is_valid(shows)
+        assert relation != "subset"
+
+
 # Keywords checked by predicates, kept as they were while another part of the schema
 # changes: the two versions share the check, and the change alone is compared.
 KEPT_CHECKS = [

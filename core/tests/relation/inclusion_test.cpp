@@ -145,6 +145,18 @@ const Case kCases[] = {
     {"wider bounds", [](World& w) { return refined(Int(), {bound(ConstraintKind::Ge, w.oracle.integer(0))}); },
      [](World& w) { return refined(Int(), {bound(ConstraintKind::Gt, w.oracle.integer(1))}); },
      Relation::Undecided},
+    {"a predicate that says it implies another", [](World& w) {
+       const ir::PoolIndex narrow = w.oracle.text("narrow"), wide = w.oracle.text("wide");
+       w.oracle.implied_predicates = {{narrow, wide}};
+       return refined(Int(), {bound(ConstraintKind::Predicate, narrow)});
+     },
+     [](World&) { return refined(Int(), {bound(ConstraintKind::Predicate, 1)}); }, Relation::Subset},
+    {"and the other way, unsaid, stays open", [](World& w) {
+       const ir::PoolIndex narrow = w.oracle.text("narrow"), wide = w.oracle.text("wide");
+       w.oracle.implied_predicates = {{narrow, wide}};
+       return refined(Int(), {bound(ConstraintKind::Predicate, wide)});
+     },
+     [](World&) { return refined(Int(), {bound(ConstraintKind::Predicate, 0)}); }, Relation::Undecided},
     {"literal in a refinement it fails", [](World& w) { return lit(w.oracle.text("x")); },
      [](World& w) { return refined(Int(), {bound(ConstraintKind::Gt, w.oracle.integer(1))}); },
      Relation::NotSubset},

@@ -69,6 +69,17 @@ def excludes_nonfinite(constraints: list) -> bool:
     return has("ge", "gt") and has("le", "lt") or has("multiple_of", "divisor")
 
 
+def strings_of(schema: object) -> object:
+    """A schema admitting the strings `schema` admits and, where `type` is not read beside
+    a reference (drafts 4-7), nothing else: what property names are compared by."""
+    if not isinstance(schema, dict):
+        return schema
+    declared = schema.get("type", "string")
+    if declared != "string" and not (isinstance(declared, list) and "string" in declared):
+        return False
+    return {**schema, "type": "string"}
+
+
 def is_number(value: object) -> bool:
     return isinstance(value, (int, float)) and not isinstance(value, bool)
 
@@ -491,7 +502,8 @@ class Compiler:
                 constraints.append(Marker(max_length=0))
             elif names is not True:
                 constraints.append(self.shared_check(here, "propertyNames", names, lambda: checks.PropertyNames(
-                    self.validator_of(here, "propertyNames", names))))
+                    self.validator_of(here, "propertyNames", names),
+                    self.validator_of(here, "propertyNames", strings_of(names)))))
         parts[0] = refine(parts[0], constraints)  # the counts and checks narrow the record itself
         parts.extend(self.dependencies(here, schema, keywords))
         return meet(parts)
@@ -513,7 +525,7 @@ class Compiler:
             extra = None
             if additional is not True:
                 extra = self.validator_of(here, "additionalProperties", additional)
-            return checks.PatternProperties(matchers, frozenset(properties), extra)
+            return checks.PatternProperties(matchers, frozenset(properties), extra, tuple(patterns))
 
         text = [patterns, sorted(properties), additional]
         return self.unconstrained, [self.shared_check(here, "patternProperties", text, build)]

@@ -333,6 +333,16 @@ CHECK_PAIRS = [
 ]
 
 
+def test_a_check_whose_subschema_refers_back_to_it_is_compared_in_bounded_time():
+    def version(leaf):
+        return t.from_json_schema({"type": "object", "properties": {"v": {"type": leaf}},
+                                   "patternProperties": {"^x": {"$ref": "#"}}, "propertyNames": {"$ref": "#/$defs/n"},
+                                   "$defs": {"n": {"maxLength": 3}}})
+
+    assert version("integer").relation_to(version("number")) in ("subset", "undecided")
+    assert version("number").relation_to(version("integer")) != "subset"
+
+
 @pytest.mark.parametrize("a, b, shows", CHECK_PAIRS, ids=range(len(CHECK_PAIRS)))
 def test_checks_compare_soundly(a, b, shows):
     relation = t.from_json_schema(a).relation_to(t.from_json_schema(b))

@@ -96,6 +96,25 @@ class SubValidator:
         return mine.is_subtype_of(other.get())
 
 
+_asking = threading.local()  # the (check, other) pairs whose implication this thread is deciding
+
+
+def once_at_a_time(ask):
+    """`ask(self, other)`, unproved when asked again inside its own answer (a subschema
+    that refers back to the check would otherwise ask the same question without end)."""
+    def implies(self, other: object) -> bool:
+        pending = _asking.__dict__.setdefault("pairs", set())
+        pair = (id(self), id(other))
+        if pair in pending:
+            return False
+        pending.add(pair)
+        try:
+            return ask(self, other)
+        finally:
+            pending.discard(pair)
+    return implies
+
+
 class Contains:
     """At least `least` and at most `most` items valid against a subschema."""
 
@@ -117,6 +136,7 @@ class PropertyNames:
     def __call__(self, mapping: dict) -> bool:
         return all(self.schema.is_valid(key) for key in mapping)
 
+    @once_at_a_time
     def _tarnwick_implies(self, other: object) -> bool:
         """The names this check admits are names `other` admits."""
         return isinstance(other, PropertyNames) and self.names.within(other.names, str)
@@ -130,6 +150,7 @@ class PatternProperties:
     def __init__(self, patterns: list, named: frozenset, additional: SubValidator | None, texts: tuple):
         self.patterns, self.named, self.additional, self.texts = patterns, named, additional, texts
 
+    @once_at_a_time
     def _tarnwick_implies(self, other: object) -> bool:
         """The same patterns, each asking no more here than there; and the keys no pattern
         matches free there, or checked there only where they are checked here too (no key

@@ -26,6 +26,7 @@ from tarnwick._json_schema.resources import Location, Resources, pointer_segment
 from tarnwick._json_schema.checks import Marker
 from tarnwick._json_schema.json_values import FINITE_FLOAT, JSON_VALUE, json_kinds_within
 from tarnwick._json_schema.literals import literals
+from tarnwick._json_schema.shared_checks import shared
 from tarnwick._json_schema.shapes import (ANY, CLOSED, Refinement, absent, fail, join, list_shape, meet, record,
                                           refine, refused)
 from tarnwick._json_schema.unevaluated import unevaluated
@@ -40,6 +41,10 @@ INTEGRAL = t.union(int, t.Validator(Refinement(float, (*FINITE_FLOAT.__metadata_
 # plain floats keep the kinds of the complement plain for the relation methods.
 LOOSE_NUMBERS = t.union(int, float)
 LOOSE_INTEGRAL = t.union(int, t.Validator(Refinement(float, (Marker(multiple_of=1),))))
+# The numbers of a `type` no numeric keyword narrows, by (integral, loose): built once, as NOT_BOOL is.
+PLAIN_NUMBERS = {(integral, loose): t.intersection(NOT_BOOL, kinds)
+                 for (integral, loose), kinds in {(True, False): INTEGRAL, (False, False): NUMBERS,
+                                                   (True, True): LOOSE_INTEGRAL, (False, True): LOOSE_NUMBERS}.items()}
 NUMBER_KEYWORDS = ("minimum", "maximum", "exclusiveMinimum", "exclusiveMaximum", "multipleOf")
 STRING_KEYWORDS = ("minLength", "maxLength", "pattern", "format")
 ARRAY_KEYWORDS = ("items", "prefixItems", "additionalItems", "minItems", "maxItems", "uniqueItems",
@@ -47,6 +52,7 @@ ARRAY_KEYWORDS = ("items", "prefixItems", "additionalItems", "minItems", "maxIte
 OBJECT_KEYWORDS = ("properties", "required", "additionalProperties", "patternProperties",
                    "propertyNames", "minProperties", "maxProperties", "dependentRequired",
                    "dependentSchemas", "dependencies")
+TYPED_KEYWORDS = frozenset(NUMBER_KEYWORDS + STRING_KEYWORDS + ARRAY_KEYWORDS + OBJECT_KEYWORDS)
 
 class Restart(Exception):
     """A definition turned out to reach itself; build it again as a recursive term."""
@@ -61,6 +67,17 @@ def excludes_nonfinite(constraints: list) -> bool:
     def has(*names):
         return any(any(hasattr(c, name) for name in names) for c in constraints)
     return has("ge", "gt") and has("le", "lt") or has("multiple_of", "divisor")
+
+
+def strings_of(schema: object) -> object:
+    """A schema admitting the strings `schema` admits and, where `type` is not read beside
+    a reference (drafts 4-7), nothing else: what property names are compared by."""
+    if not isinstance(schema, dict):
+        return schema
+    declared = schema.get("type", "string")
+    if declared != "string" and not (isinstance(declared, list) and "string" in declared):
+        return False
+    return {**schema, "type": "string"}
 
 
 def is_number(value: object) -> bool:
@@ -88,10 +105,14 @@ class Compiler:
         if self.depth >= MAX_NESTING:
             raise ValueError(f"schema at #{here.pointer}: subschemas nest deeper than {MAX_NESTING} levels")
         self.depth += 1
+        entered = not self.scope or self.scope[-1] != here.base  # as `entering`, without a context manager's cost
+        if entered:
+            self.scope.append(here.base)
         try:
-            with self.entering(here):
-                return self.schema_node(here)
+            return self.schema_node(here)
         finally:
+            if entered:
+                self.scope.pop()
             self.depth -= 1
 
     @contextmanager
@@ -297,6 +318,11 @@ class Compiler:
         return checks.SubValidator(lambda: t.Validator(Compiler(resources, assert_formats, scope,
                                                                 unconstrained).node(location)))
 
+    def shared_check(self, here: Location, keyword: str, text: object, build):
+        """`build()`'s check for `keyword` of `here`, one object for every reading of the same text there."""
+        return shared([keyword, here.pointer, self.assert_formats, self.unconstrained is ANY], text, here.draft.name,
+                      build)
+
     # -- the type split -------------------------------------------------------
 
     def typed(self, here: Location, schema: dict, keywords: frozenset):
@@ -304,7 +330,7 @@ class Compiler:
         `unconstrained` when neither `type` nor a keyword of one type says anything."""
         declared = schema.get("type")
         if declared is None:
-            if not any(k in schema for k in NUMBER_KEYWORDS + STRING_KEYWORDS + ARRAY_KEYWORDS + OBJECT_KEYWORDS):
+            if TYPED_KEYWORDS.isdisjoint(schema):
                 return self.unconstrained
             allowed = set(JSON_TYPES)
         else:
@@ -353,7 +379,10 @@ class Compiler:
                 raise fail(here, "multipleOf", "must be greater than 0")
             if isinstance(divisor, float) and divisor.is_integer():
                 divisor = int(divisor)
-            constraints.append(Marker(multiple_of=divisor) if isinstance(divisor, int) else checks.MultipleOf(divisor))
+            constraints.append(Marker(multiple_of=divisor) if isinstance(divisor, int) else
+                               self.shared_check(here, "multipleOf", divisor, lambda: checks.MultipleOf(divisor)))
+        if not constraints and not beside_bool:
+            return PLAIN_NUMBERS[integral, self.unconstrained is ANY]
         # One refinement over both kinds checks the bounds once, whichever kind the value has.
         if self.unconstrained is ANY or excludes_nonfinite(constraints):
             kinds = LOOSE_INTEGRAL if integral else LOOSE_NUMBERS
@@ -445,7 +474,8 @@ class Compiler:
         if least == 1 and most is None:
             member = self.subschema(here, "contains", schema["contains"])
             return meet([list, t.complement([t.complement(member)])])
-        check = checks.Contains(self.validator_of(here, "contains", schema["contains"]), least, most)
+        check = self.shared_check(here, "contains", [schema["contains"], least, most], lambda: checks.Contains(
+            self.validator_of(here, "contains", schema["contains"]), least, most))
         return Refinement(list, (check,))
 
     # -- objects --------------------------------------------------------------
@@ -471,7 +501,9 @@ class Compiler:
             if names is False:
                 constraints.append(Marker(max_length=0))
             elif names is not True:
-                constraints.append(checks.PropertyNames(self.validator_of(here, "propertyNames", names)))
+                constraints.append(self.shared_check(here, "propertyNames", names, lambda: checks.PropertyNames(
+                    self.validator_of(here, "propertyNames", names),
+                    self.validator_of(here, "propertyNames", strings_of(names)))))
         parts[0] = refine(parts[0], constraints)  # the counts and checks narrow the record itself
         parts.extend(self.dependencies(here, schema, keywords))
         return meet(parts)
@@ -487,12 +519,16 @@ class Compiler:
             return (CLOSED if rest is t.nothing else rest), []
         if not isinstance(patterns, dict):
             raise fail(here, "patternProperties", "must be an object of schemas")
-        matchers = [(t.Validator(Refinement(str, (self.pattern(here, "patternProperties", p, p),))),
-                     self.validator_of(here, "patternProperties", value, p)) for p, value in patterns.items()]
-        extra = None
-        if additional is not True:
-            extra = self.validator_of(here, "additionalProperties", additional)
-        return self.unconstrained, [checks.PatternProperties(matchers, frozenset(properties), extra)]
+        def build():
+            matchers = [(t.Validator(Refinement(str, (self.pattern(here, "patternProperties", p, p),))),
+                         self.validator_of(here, "patternProperties", value, p)) for p, value in patterns.items()]
+            extra = None
+            if additional is not True:
+                extra = self.validator_of(here, "additionalProperties", additional)
+            return checks.PatternProperties(matchers, frozenset(properties), extra, tuple(patterns))
+
+        text = [patterns, sorted(properties), additional]
+        return self.unconstrained, [self.shared_check(here, "patternProperties", text, build)]
 
     def dependencies(self, here: Location, schema: dict, keywords: frozenset) -> list:
         parts = []

@@ -21,6 +21,8 @@ SCHEMA_IN = ("additionalProperties", "additionalItems", "not", "if", "then", "el
              "propertyNames", "unevaluatedItems", "unevaluatedProperties", "contentSchema", "items")
 SCHEMAS_IN = ("allOf", "anyOf", "oneOf", "prefixItems", "items")
 SCHEMA_MAPS = ("properties", "patternProperties", "$defs", "definitions", "dependentSchemas", "dependencies")
+SUBSCHEMA_KEYWORDS = frozenset(SCHEMA_IN + SCHEMAS_IN + SCHEMA_MAPS)
+IDENTIFYING = frozenset(("$id", "id", "$anchor", "$dynamicAnchor", "$recursiveAnchor"))
 SCHEME = re.compile(r"^[A-Za-z][A-Za-z0-9+.-]*:")
 
 
@@ -76,6 +78,8 @@ class Resources:
             here.base = base
             self.bases[id(schema)] = here
             for keyword, value in schema.items():
+                if keyword not in SUBSCHEMA_KEYWORDS:
+                    continue
                 pointer = f"{here.pointer}/{pointer_segment(keyword)}"
                 if keyword in SCHEMA_IN and isinstance(value, (dict, bool)):
                     work.append(Location(value, base, pointer, here.draft))
@@ -88,6 +92,8 @@ class Resources:
     def identify(self, here: Location) -> str:
         """The base URI of a subschema after its own identifier and anchors are read."""
         schema, draft, base = here.schema, here.draft, here.base
+        if IDENTIFYING.isdisjoint(schema):
+            return base
         identifier = schema.get(draft.id_keyword)
         if draft.ref_hides_siblings and "$ref" in schema:
             identifier = None

@@ -188,7 +188,7 @@ JSON_RELATIONS = [
     ({"not": {"type": "string"}}, {"type": ["null", "boolean", "integer", "number", "array", "object"]}, True),
     ({"not": {"type": ["string", "number", "boolean", "null", "array"]}}, {"type": "object"}, True),
     (True, {"anyOf": [{"type": "null"}, {"type": "boolean"}, {"type": "number"}, {"type": "string"},
-                      {"type": "array"}, {"type": "object"}]}, False),
+                      {"type": "array"}, {"type": "object"}]}, True),
 ]
 
 
@@ -294,6 +294,107 @@ def test_relations_between_schema_versions():
                                                                "name": {"type": "string"}}, "required": ["id"]})
     assert new.is_subtype_of(old) and not old.is_subtype_of(new)
     assert t.from_json_schema({"allOf": [{"type": "string"}, {"type": "number"}]}).is_empty()
+
+
+def json_values_of(types):
+    """The JSON values whose leaves have these types, spelled as a recursive schema."""
+    value = {"anyOf": [*({"type": name} for name in types), {"type": "array", "items": {"$ref": "#/$defs/v"}},
+                       {"type": "object", "additionalProperties": {"$ref": "#/$defs/v"}}]}
+    return {"$defs": {"v": value}, "$ref": "#/$defs/v"}
+
+
+def test_json_values_spelled_out_are_every_json_value():
+    # "boolean" beside "number" (which leaves booleans out) holds every number and boolean.
+    spelled, anything = t.from_json_schema(json_values_of(["null", "boolean", "number", "string"])), t.from_json_schema(True)
+    assert spelled.relation_to(anything) == "subset" and anything.relation_to(spelled) == "subset"
+    without_booleans = t.from_json_schema(json_values_of(["null", "number", "string"]))
+    assert anything.relation_to(without_booleans) == "not_subset"
+    assert json.loads(anything.counterexample_json(without_booleans)) in (True, False)
+
+
+# Checks that compare with each other: (a, b, shows) where a is a subset of b when
+# `shows` is None, else `shows` is a document a accepts and b rejects.
+OBJ = {"type": "object"}
+CHECK_PAIRS = [
+    ({**OBJ, "propertyNames": {"pattern": "^[a-z]+$"}}, {**OBJ, "propertyNames": {"pattern": "^[a-z]*$"}}, None),
+    ({**OBJ, "propertyNames": {"pattern": "^[a-z]*$"}}, {**OBJ, "propertyNames": {"pattern": "^[a-z]+$"}}, {"": 0}),
+    ({**OBJ, "propertyNames": {"maxLength": 2}}, {**OBJ, "propertyNames": {"type": ["string", "null"], "maxLength": 3}}, None),
+    ({**OBJ, "propertyNames": {"maxLength": 3}}, {**OBJ, "propertyNames": {"maxLength": 2}}, {"abc": 0}),
+    ({**OBJ, "patternProperties": {"^x-": {"type": "integer"}}}, {**OBJ, "patternProperties": {"^x-": {"type": "number"}}}, None),
+    ({**OBJ, "patternProperties": {"^x-": {"type": "number"}}}, {**OBJ, "patternProperties": {"^x-": {"type": "integer"}}},
+     {"x-a": 0.5}),
+    ({**OBJ, "patternProperties": {"^x-": {"type": "integer"}}}, {**OBJ, "patternProperties": {"^y-": {"type": "number"}}},
+     {"y-a": "s"}),
+    ({**OBJ, "patternProperties": {"^x-": {}}, "additionalProperties": {"type": "integer"}},
+     {**OBJ, "patternProperties": {"^x-": {}}, "additionalProperties": {"type": "number"}}, None),
+    ({**OBJ, "patternProperties": {"^x-": {}}}, {**OBJ, "patternProperties": {"^x-": {}}, "additionalProperties": False},
+     {"a": 0}),
+    ({**OBJ, "patternProperties": {"^x-": {}}, "additionalProperties": False},
+     {**OBJ, "properties": {"a": {}}, "patternProperties": {"^x-": {}}, "additionalProperties": False}, None),
+    ({**OBJ, "properties": {"a": {}}, "patternProperties": {"^x-": {}}, "additionalProperties": False},
+     {**OBJ, "patternProperties": {"^x-": {}}, "additionalProperties": False}, {"a": 0}),
+    ({"type": "number", "multipleOf": 0.5}, {"type": "number", "multipleOf": 0.25}, None),
+    ({"type": "number", "multipleOf": 0.25}, {"type": "number", "multipleOf": 0.5}, 0.25),
+]
+
+
+def test_a_check_whose_subschema_refers_back_to_it_is_compared_in_bounded_time():
+    def version(leaf):
+        return t.from_json_schema({"type": "object", "properties": {"v": {"type": leaf}},
+                                   "patternProperties": {"^x": {"$ref": "#"}}, "propertyNames": {"$ref": "#/$defs/n"},
+                                   "$defs": {"n": {"maxLength": 3}}})
+
+    assert version("integer").relation_to(version("number")) in ("subset", "undecided")
+    assert version("number").relation_to(version("integer")) != "subset"
+
+
+@pytest.mark.parametrize("a, b, shows", CHECK_PAIRS, ids=range(len(CHECK_PAIRS)))
+def test_checks_compare_soundly(a, b, shows):
+    relation = t.from_json_schema(a).relation_to(t.from_json_schema(b))
+    if shows is None:
+        assert relation == "subset"
+    else:
+        assert jsonschema.Draft202012Validator(a).is_valid(shows)
+        assert not jsonschema.Draft202012Validator(b).is_valid(shows)
+        assert relation != "subset"
+
+
+# Keywords checked by predicates, kept as they were while another part of the schema
+# changes: the two versions share the check, and the change alone is compared.
+KEPT_CHECKS = [
+    {"patternProperties": {"^x-": {"type": "string"}}},
+    {"patternProperties": {"^x-": {"type": "string"}}, "additionalProperties": False},
+    {"propertyNames": {"maxLength": 3}},
+    {"propertyNames": {"pattern": "^[a-z]+$"}},
+]
+
+
+@pytest.mark.parametrize("kept", KEPT_CHECKS, ids=json.dumps)
+def test_a_kept_checked_keyword_leaves_the_change_decided(kept):
+    def version(id_type):
+        return t.from_json_schema({"type": "object", "properties": {"id": {"type": id_type}}, **kept})
+
+    old, new = version("integer"), version("number")
+    assert old.relation_to(new) == "subset"
+    witness = new.counterexample_json(old)
+    assert witness is not None
+    document = json.loads(witness)
+    assert jsonschema.Draft202012Validator({"type": "object", "properties": {"id": {"type": "number"}}, **kept}).is_valid(document)
+    assert not jsonschema.Draft202012Validator({"type": "object", "properties": {"id": {"type": "integer"}}, **kept}).is_valid(document)
+
+
+@pytest.mark.parametrize("wide, narrow, shows", [
+    # Different texts, or a reference whose target depends on its document: never taken for the same check.
+    ({"propertyNames": {"maxLength": 3}}, {"propertyNames": {"maxLength": 2}}, {"abc": 0}),
+    ({"$defs": {"n": {"maxLength": 3}}, "propertyNames": {"$ref": "#/$defs/n"}},
+     {"$defs": {"n": {"maxLength": 2}}, "propertyNames": {"$ref": "#/$defs/n"}}, {"abc": 0}),
+    ({"patternProperties": {"^x-": {"type": "string"}}},
+     {"patternProperties": {"^x-": {"type": "string"}}, "additionalProperties": False}, {"b": 0}),
+])
+def test_checks_differing_in_meaning_are_not_shared(wide, narrow, shows):
+    assert jsonschema.Draft202012Validator(wide).is_valid(shows)
+    assert not jsonschema.Draft202012Validator(narrow).is_valid(shows)
+    assert t.from_json_schema(wide).relation_to(t.from_json_schema(narrow)) != "subset"
 
 
 # Round trips over the export's own table: what json_schema() writes reads

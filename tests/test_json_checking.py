@@ -10,11 +10,12 @@ import collections.abc as abc
 import dataclasses
 import json
 import numbers
+import re
 import typing
 from typing import Annotated, Any, Literal, NotRequired, TypedDict
 
 import pytest
-from annotated_types import Ge, Gt, Le, MinLen, MultipleOf, Predicate
+from annotated_types import Ge, Gt, Le, MaxLen, MinLen, MultipleOf, Predicate
 from hypothesis import given, settings
 from hypothesis import strategies as st
 
@@ -208,6 +209,75 @@ def test_numbers_beyond_the_largest_float_make_the_document_invalid(token):
             assert Validator(spec).is_valid_json(document) is False
         failure = json_failure(Validator(Any), document)
         assert failure.code == "json_invalid" and failure.value.startswith("number out of range")
+
+
+# ---- string tokens: checked without decoding, decoded where a check needs the text ----
+
+STRING_TEXTS = [
+    "", "plain", "é", "東京", "😀", "a\"b\\c/d\b\f\n\r\t", "\x00\x1f\x7f\x80\u07ff\u0800\uffff\U00010000\U0010ffff",
+    "x" * 15 + "é", "x" * 16 + "東", "x" * 14 + "😀" + "y" * 20, "東京の天気は晴れです" * 3, "naïve café 😀🎉 " * 5,
+]
+STRING_VALIDATORS = [
+    str, Any, object, list[str], Literal["東京", "a\"b"], str | int, Annotated[str, MinLen(5)], Annotated[str, MaxLen(5)],
+    Annotated[str, re.compile(r"[^\W\d]+")], Annotated[str, Predicate(str.isascii)], dict[Literal["é\n"], int],
+]
+
+
+def written(text):
+    """The document for `text` as raw UTF-8 and with every non-ASCII character escaped."""
+    return [json.dumps(text, ensure_ascii=False), json.dumps(text, ensure_ascii=True)]
+
+
+@pytest.mark.parametrize("text", STRING_TEXTS + ["東京", "a\"b"])
+def test_string_tokens_are_read_as_json_loads_reads_them(text):
+    for document in [*written(text), *("[" + d + ", " + d + "]" for d in written(text)),
+                     *('{"é\\n": 1, "k": ' + d + "}" for d in written(text))]:
+        expected = json.loads(document)
+        assert Validator(Any).load(document) == expected, document
+        for spec in STRING_VALIDATORS:
+            v = Validator(spec)
+            member = v.is_valid(expected)
+            assert v.is_valid_json(document) is member, (spec, document)
+            assert returns(v.validate_json, document) is member, (spec, document)
+
+
+@pytest.mark.parametrize("document", [
+    '"\\udc00"', '"abc\\udc00"', '"\\ud800x"', '"\\ud800\\u0041"', '"' + "x" * 20 + '\\ud83d"',
+    b'"' + b"x" * 20 + b"\xed\xa0\x80" + b"y" * 20 + b'"', b'"' + "東".encode() * 9 + b"\xe6\x9d" + b'"',
+    b'"\\n' + b"x" * 30 + b"\xc0\xaf" + b'"', '"\\u12g4"', '"' + "é" * 20 + '\\q"',
+])
+def test_malformed_strings_make_the_document_invalid_for_every_schema(document):
+    for spec in (str, Any, Annotated[str, MinLen(1)], Literal["x"]):
+        assert Validator(spec).is_valid_json(document) is False
+    assert json_failure(Validator(str), document).code == "json_invalid"
+
+
+def test_records_whose_objects_change_key_order_and_shape_are_read_by_their_names():
+    # Key order learned from one object must never decide another: each
+    # object below spells its keys in another order, drops an optional key,
+    # repeats one, nests records of other types (more than are remembered at
+    # once) or names a key the record does not declare.
+    import random
+
+    inner = [{f"k{j}": int, f"o{j}?": str} for j in range(12)]
+    spec = list[{"id": int, "name": str, "email?": str, "tags": list[str], "inner": union(*inner), "z?": int}]
+    rng = random.Random(7)
+    for _ in range(60):
+        objects = []
+        for _ in range(rng.randrange(1, 8)):
+            j = rng.randrange(12)
+            pairs = [("id", rng.choice([1, "1"])), ("name", "n"), ("tags", ["t"]),
+                     ("inner", dict([(f"k{j}", 1)] + [(f"o{j}", rng.choice(["s", 2]))] * rng.randrange(2)))]
+            if rng.random() < 0.5:
+                pairs.append(("email", rng.choice(["e", None])))
+            if rng.random() < 0.2:
+                pairs.append((rng.choice(["id", "z", "extra"]), rng.choice([3, "x"])))
+            rng.shuffle(pairs)
+            objects.append(pairs)
+        document = "[" + ", ".join("{" + ", ".join(json.dumps(k) + ": " + json.dumps(v) for k, v in o) + "}"
+                                   for o in objects) + "]"
+        v = Validator(spec)
+        assert v.is_valid_json(document) is v.is_valid(json.loads(document)), document
 
 
 @dataclasses.dataclass

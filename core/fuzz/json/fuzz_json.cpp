@@ -159,8 +159,13 @@ bool same_tree(const JsonValue& a, const JsonValue& b) {
     case JsonKind::JsonBigInt: return a.big_int_digits() == b.big_int_digits();
     case JsonKind::JsonFloat:
       return std::bit_cast<std::uint64_t>(a.float_value()) == std::bit_cast<std::uint64_t>(b.float_value());
-    case JsonKind::JsonString:
-      return a.string_value() == b.string_value() && a.string_is_ascii() == b.string_is_ascii();
+    case JsonKind::JsonString: {
+      // Either tree may keep a string undecoded: compare the texts they stand for.
+      std::string a_text;
+      std::string b_text;
+      return a.string_text(a_text) == b.string_text(b_text) && a.string_is_ascii() == b.string_is_ascii() &&
+             a.string_length() == b.string_length();
+    }
     case JsonKind::JsonArray: {
       if (a.items().size() != b.items().size()) return false;
       for (std::size_t i = 0; i < a.items().size(); ++i) {
@@ -209,6 +214,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_invariants(parsed.document.root());
   const ParsedDocument borrowed = parse_document(input, TextStorage::kBorrowInput);
   check(borrowed.ok() && same_tree(parsed.document.root(), borrowed.document.root()));
+  const ParsedDocument undecoded = parse_document(input, TextStorage::kBorrowUndecoded);
+  check(undecoded.ok() && same_tree(parsed.document.root(), undecoded.document.root()));
   check_round_trip(parsed.document.root(), false);
   check_round_trip(parsed.document.root(), true);
   return 0;

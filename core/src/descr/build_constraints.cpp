@@ -1,7 +1,9 @@
 // The Descriptors of refinement constraints. A refined node's Descriptor is
-// its base's met with one of these per constraint; which one depends on the
-// base built so far (a float-only base takes float bounds, any other base
-// integer bounds), and a constraint the base's kinds cannot carry fails.
+// its base's met with one of these per constraint; which components it has
+// depends on the base built so far (a numeric bound speaks to each of bool,
+// int and float the base holds), and a constraint the base's kinds cannot
+// carry fails.
+#include <cmath>
 #include <string>
 
 #include "descr/builder.hpp"
@@ -33,36 +35,80 @@ BoundKind bound_kind(ConstraintKind kind) {
   }
 }
 
-// The integers S as a constraint: the int component S, and the bools whose
-// integer value (0 or 1) lies in S.
-std::optional<Descriptor> integer_constraint(const Descriptor& base, IntSet s) {
-  if (!only_in(base, {1, 2})) return std::nullopt;
+// The integers S as the bool and int components of a constraint: the int
+// component S, and the bools whose integer value (0 or 1) lies in S.
+Descriptor integer_part(IntSet s) {
   const uint8_t mask = static_cast<uint8_t>((s.contains(0) ? 1 : 0) | (s.contains(1) ? 2 : 0));
   Descriptor d = Descriptor::of_atom(2, Atom{std::move(s)});
   d.components[1] = Descriptor::of_atom(1, Atom{BoolSet{mask}}).components[1];
   return d;
 }
 
-std::optional<Descriptor> bound(const ir::Constraint& constraint, const Descriptor& base, const ConstantDescription& c) {
-  const BoundKind kind = bound_kind(constraint.kind);
-  if (only_in(base, {3})) {
-    if (c.tag == Tag::Int) return Descriptor::of_atom(3, Atom{FloatSet::bound(kind, c.integer)});
-    if (c.tag == Tag::Float) return Descriptor::of_atom(3, Atom{FloatSet::bound(kind, c.real)});
-    return std::nullopt;
+bool holds_integers(const Descriptor& base) {
+  return !base.components[1].certainly_empty() || !base.components[2].certainly_empty();
+}
+
+// A numeric constraint over a base of bools, ints and floats: the integers it
+// admits (when the base holds any) and the floats it admits (likewise).
+std::optional<Descriptor> numeric_constraint(const Descriptor& base, const std::optional<IntSet>& integers,
+                                             const std::optional<FloatSet>& floats) {
+  if (!only_in(base, {1, 2, 3})) return std::nullopt;
+  Descriptor d;
+  if (holds_integers(base)) {
+    if (!integers) return std::nullopt;
+    d = integer_part(*integers);
   }
-  if (c.tag != Tag::Int) return std::nullopt;
-  const int64_t v = c.integer;
+  if (!base.components[3].certainly_empty()) {
+    if (!floats) return std::nullopt;
+    d.components[3] = Descriptor::of_atom(3, Atom{*floats}).components[3];
+  }
+  return d;
+}
+
+// The integers on the admitted side of a bound, read exactly: a float bound
+// is rounded inward (ceil for a lower bound, floor for an upper one). A bound
+// past the 128-bit range the sets keep has no exact form here.
+std::optional<IntSet> integer_bound(BoundKind kind, const ConstantDescription& c) {
+  if (c.tag == Tag::Int) {
+    const Int128 v = c.integer;
+    switch (kind) {
+      case BoundKind::Ge: return IntSet::range(v, std::nullopt);
+      case BoundKind::Gt: return IntSet::range(v + 1, std::nullopt);
+      case BoundKind::Le: return IntSet::range(std::nullopt, v);
+      case BoundKind::Lt: return IntSet::range(std::nullopt, v - 1);
+    }
+  }
+  if (c.tag != Tag::Float || std::isnan(c.real)) return std::nullopt;
+  if (std::isinf(c.real)) {
+    const bool everything = (c.real < 0) == (kind == BoundKind::Ge || kind == BoundKind::Gt);
+    return everything ? IntSet::universe() : IntSet::empty();
+  }
+  if (std::fabs(c.real) >= 1e38) return std::nullopt;
   switch (kind) {
-    case BoundKind::Ge: return integer_constraint(base, IntSet::range(v, std::nullopt));
-    case BoundKind::Gt:
-      if (v == INT64_MAX) return std::nullopt;
-      return integer_constraint(base, IntSet::range(Int128(v) + 1, std::nullopt));
-    case BoundKind::Le: return integer_constraint(base, IntSet::range(std::nullopt, v));
-    case BoundKind::Lt:
-      if (v == INT64_MIN) return std::nullopt;
-      return integer_constraint(base, IntSet::range(std::nullopt, Int128(v) - 1));
+    case BoundKind::Ge: return IntSet::range(Int128(std::ceil(c.real)), std::nullopt);
+    case BoundKind::Gt: return IntSet::range(Int128(std::floor(c.real)) + 1, std::nullopt);
+    case BoundKind::Le: return IntSet::range(std::nullopt, Int128(std::floor(c.real)));
+    case BoundKind::Lt: return IntSet::range(std::nullopt, Int128(std::ceil(c.real)) - 1);
   }
   return std::nullopt;
+}
+
+std::optional<Descriptor> bound(const ir::Constraint& constraint, const Descriptor& base, const ConstantDescription& c) {
+  const BoundKind kind = bound_kind(constraint.kind);
+  std::optional<FloatSet> floats;
+  if (c.tag == Tag::Int) floats = FloatSet::bound(kind, c.integer);
+  if (c.tag == Tag::Float) floats = FloatSet::bound(kind, c.real);
+  return numeric_constraint(base, integer_bound(kind, c), floats);
+}
+
+// `x % n == 0`: the multiples of n among the integers; among the floats
+// exactly the integral ones when n is 1 (other divisors pick integral floats
+// no interval set describes).
+std::optional<Descriptor> multiple(const Descriptor& base, const ConstantDescription& c) {
+  if (c.tag != Tag::Int) return std::nullopt;
+  std::optional<FloatSet> floats;
+  if (c.integer == 1 || c.integer == -1) floats = FloatSet::integral();
+  return numeric_constraint(base, IntSet::multiples_of(c.integer), floats);
 }
 
 // Lists or tuples of at least `at_least` and at most `at_most` items.
@@ -116,13 +162,8 @@ std::optional<Descriptor> Builder::constraint_descriptor(const ir::Constraint& c
     case ConstraintKind::Le:
     case ConstraintKind::Lt:
       return bound(constraint, base, describe_constant(constraint.value));
-    case ConstraintKind::MultipleOf: {
-      const ConstantDescription c = describe_constant(constraint.value);
-      if (c.tag != Tag::Int) return std::nullopt;
-      std::optional<IntSet> multiples = IntSet::multiples_of(c.integer);
-      if (!multiples) return std::nullopt;
-      return integer_constraint(base, std::move(*multiples));
-    }
+    case ConstraintKind::MultipleOf:
+      return multiple(base, describe_constant(constraint.value));
     case ConstraintKind::MinLen:
     case ConstraintKind::MaxLen: {
       std::optional<uint64_t> at_most;

@@ -30,6 +30,13 @@
 // below 0x80 (so a consumer can build an ASCII string by copying);
 // `info.escaped` says the text was decoded from escapes.
 //
+// A builder that does not need the value of every string may declare
+// `bool takes_undecoded_strings() const`, answering true: a string value (never
+// a key) with escapes then arrives as its body as written between the quotes,
+// escapes undecoded but checked, with `info.undecoded` set and `info.ascii`
+// still saying whether the decoded text is ASCII (string_body.hpp decodes and
+// counts such a body). The scanner then copies nothing for it.
+//
 // Every call returns true to go on or false to stop the scan at once; the scan
 // then reports JsonError::kBuilderAborted, and the builder keeps the reason
 // (the Python builder has a Python error set). Nesting never exceeds 200
@@ -48,7 +55,18 @@ namespace tarnwick::json {
 struct StringInfo {
   bool ascii = true;
   bool escaped = false;
+  bool undecoded = false;  // the text is the body as written (see above)
 };
+
+// Whether `builder` asked for undecoded string values.
+template <class B>
+bool takes_undecoded_strings(const B& builder) noexcept {
+  if constexpr (requires { { builder.takes_undecoded_strings() } -> std::same_as<bool>; }) {
+    return builder.takes_undecoded_strings();
+  } else {
+    return false;
+  }
+}
 
 template <class B>
 concept Builder = requires(B& builder, std::string_view text, StringInfo info,

@@ -1,10 +1,12 @@
 // The scanner's inner loops, sixteen bytes at a time with SSE2 on x86-64
 // and a byte at a time elsewhere: skipping whitespace between tokens, and
 // finding the next byte of a string body that needs attention (a quote, a
-// backslash, a control character or a non-ASCII byte); and reading the
-// digits of a number eight at a time. Loads never reach past `end`.
+// backslash, a control character or a non-ASCII byte); reading the digits of
+// a number eight at a time and the four hex digits of a \u escape by table.
+// Loads never reach past `end`.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -81,6 +83,88 @@ inline const unsigned char* find_string_special(const unsigned char* p, const un
   return p;
 }
 
+#ifdef __SSE2__
+// Bytes of `block` at or above `low` (unsigned).
+inline __m128i at_least(__m128i block, unsigned char low) noexcept {
+  const __m128i bound = _mm_set1_epi8(static_cast<char>(low));
+  return _mm_cmpeq_epi8(_mm_max_epu8(block, bound), block);
+}
+
+// The bytes of a block that starts on a UTF-8 sequence boundary, as bit masks.
+struct Utf8Block {
+  unsigned errors;      // a malformed sequence shows at or after its lead
+  unsigned leads;       // bytes that start a sequence of two or more
+  unsigned long_leads;  // of three or more
+  unsigned four_leads;  // of four
+};
+
+// Checks every sequence of the block that ends inside it, by the table of
+// well-formed sequences: each lead is followed by exactly its continuation
+// bytes, and the second byte after E0, ED, F0 and F4 is in its narrower range.
+inline Utf8Block utf8_block(__m128i block) noexcept {
+  const __m128i leads = at_least(block, 0xC0);
+  const __m128i long_leads = at_least(block, 0xE0);
+  const __m128i four_leads = at_least(block, 0xF0);
+  const __m128i continuation = _mm_andnot_si128(leads, at_least(block, 0x80));
+  const __m128i required = _mm_or_si128(_mm_slli_si128(leads, 1),
+                                        _mm_or_si128(_mm_slli_si128(long_leads, 2), _mm_slli_si128(four_leads, 3)));
+  const __m128i bad_lead = _mm_or_si128(_mm_andnot_si128(at_least(block, 0xC2), leads), at_least(block, 0xF5));
+  const auto after = [&](unsigned char lead) { return _mm_slli_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(lead))), 1); };
+  const __m128i from_a0 = at_least(block, 0xA0);
+  const __m128i from_90 = at_least(block, 0x90);
+  const __m128i bad_second = _mm_or_si128(
+      _mm_or_si128(_mm_andnot_si128(from_a0, after(0xE0)), _mm_and_si128(from_a0, after(0xED))),
+      _mm_or_si128(_mm_andnot_si128(from_90, after(0xF0)), _mm_and_si128(from_90, after(0xF4))));
+  const __m128i errors = _mm_or_si128(_mm_xor_si128(required, continuation), _mm_or_si128(bad_lead, bad_second));
+  return {static_cast<unsigned>(_mm_movemask_epi8(errors)), static_cast<unsigned>(_mm_movemask_epi8(leads)),
+          static_cast<unsigned>(_mm_movemask_epi8(long_leads)), static_cast<unsigned>(_mm_movemask_epi8(four_leads))};
+}
+
+// Quotes, backslashes and control characters (below 0x20) of a block.
+inline unsigned string_stop_mask(__m128i block) noexcept {
+  const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(block, _mm_set1_epi8(0x1F)), block);
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+      control, _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('"')), _mm_cmpeq_epi8(block, _mm_set1_epi8('\\'))))));
+}
+#endif
+
+// Passes over well-formed text of a string body, sixteen bytes at a time:
+// from `p`, on a UTF-8 sequence boundary, to the first quote, backslash or
+// control character, or to the first sequence not shown well-formed (one
+// that is malformed, or runs into the stop or the last bytes of input), which
+// the caller checks byte by byte. Every byte before the result is plain
+// ASCII or part of a well-formed sequence; `ascii` is cleared when one was not
+// ASCII. The result is at a byte find_string_special would stop at.
+inline const unsigned char* skip_string_text(const unsigned char* p, const unsigned char* end, bool& ascii) noexcept {
+#ifdef __SSE2__
+  while (end - p >= 16) {
+    const __m128i block = load16(p);
+    const unsigned stops = string_stop_mask(block);
+    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(block));
+    if ((stops | high) == 0) {
+      p += 16;
+      continue;
+    }
+    const unsigned length = stops == 0 ? 16 : first_set_bit(stops);
+    const unsigned before = (1u << length) - 1;  // the bytes before the stop
+    if ((high & before) == 0) return p + length;
+    ascii = false;
+    const Utf8Block utf8 = utf8_block(block);
+    if ((utf8.errors & before) != 0) return find_string_special(p, end);
+    // A sequence whose lead is among the last bytes before the stop runs
+    // past it: the text ends before that lead.
+    const unsigned cut = (utf8.leads & (before ^ (before >> 1))) | (utf8.long_leads & ((before >> 1) ^ (before >> 2))) |
+                         (utf8.four_leads & ((before >> 2) ^ (before >> 3)));
+    const unsigned kept = cut == 0 ? length : first_set_bit(cut);
+    if (length < 16) return p + kept;
+    p += kept;
+  }
+#else
+  (void)ascii;
+#endif
+  return find_string_special(p, end);
+}
+
 // The run of decimal digits that starts a block of eight bytes: how many
 // there are (0 to 8) and the number they spell.
 struct DigitRun {
@@ -111,6 +195,27 @@ inline DigitRun digit_run(const unsigned char* p) noexcept {
   chunk = (chunk & 0x00FF00FF00FF00FF) * 6553601 >> 16;
   run.value = static_cast<std::uint32_t>((chunk & 0x0000FFFF0000FFFF) * 42949672960001 >> 32);
   return run;
+}
+
+// Each byte's value as a hex digit, or 0xF0 for a byte that is not one.
+inline constexpr std::array<std::uint8_t, 256> kHexDigitValues = [] {
+  std::array<std::uint8_t, 256> values{};
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    const unsigned lower = byte | 0x20;
+    values[byte] = byte >= '0' && byte <= '9'   ? static_cast<std::uint8_t>(byte - '0')
+                   : lower >= 'a' && lower <= 'f' ? static_cast<std::uint8_t>(lower - 'a' + 10)
+                                                  : std::uint8_t{0xF0};
+  }
+  return values;
+}();
+
+// The number four hex digits at `p` spell, or -1 when one of them is not a
+// hex digit; four bytes must remain.
+inline int hex4_value(const unsigned char* p) noexcept {
+  const unsigned a = kHexDigitValues[p[0]], b = kHexDigitValues[p[1]];
+  const unsigned c = kHexDigitValues[p[2]], d = kHexDigitValues[p[3]];
+  if ((a | b | c | d) & 0xF0) return -1;
+  return static_cast<int>(a << 12 | b << 8 | c << 4 | d);
 }
 
 }  // namespace tarnwick::json::detail

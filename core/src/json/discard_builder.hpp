@@ -18,6 +18,7 @@ struct DiscardBuilder {
   bool float_value(const FloatToken&) noexcept { return true; }
   bool string_value(std::string_view, StringInfo) noexcept { return true; }
   bool key(std::string_view, StringInfo) noexcept { return true; }
+  bool takes_undecoded_strings() const noexcept { return true; }
   bool begin_array() noexcept { return true; }
   bool end_array(std::size_t) noexcept { return true; }
   bool begin_object() noexcept { return true; }

@@ -14,7 +14,7 @@ ParsedDocument parse_document(std::string_view bytes, TextStorage storage) noexc
   ParsedDocument parsed;
   try {
     Arena arena;
-    TreeBuilder builder(arena, storage == TextStorage::kBorrowInput);
+    TreeBuilder builder(arena, storage);
     parsed.result = scan(bytes, builder);
     if (parsed.ok()) parsed.document = JsonDocument(std::move(arena), builder.root());
   } catch (const std::bad_alloc&) {

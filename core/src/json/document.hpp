@@ -8,6 +8,7 @@
 
 #include "json/arena.hpp"
 #include "json/error.hpp"
+#include "json/text_storage.hpp"
 #include "json/value.hpp"
 
 namespace tarnwick::json {
@@ -31,10 +32,6 @@ struct ParsedDocument {
   bool ok() const noexcept { return result.ok(); }
 };
 
-// Where the tree's texts live: all in the document's arena (kCopy), or, for
-// texts without escapes, in the input itself (kBorrowInput: faster, but the
-// caller must keep `bytes` alive and unchanged while the document is used).
-enum class TextStorage { kCopy, kBorrowInput };
 
 // Parses arbitrary bytes as one JSON document. A syntax error comes back with
 // its message and offset; exhausted memory as JsonError::kOutOfMemory.

@@ -51,15 +51,14 @@ inline void keep_last_of_each_key(std::vector<const JsonMember*>& pairs) {
 
 // Puts each declared name's last value in `slots` (indexed by field; slots
 // left as they were for names without a pair) and, with OtherKeys::kGathered,
-// the last pair of each other key in `others`. `field_of(key, position)` is
-// the field a key names, or -1. Returns false only when a key is not
+// the last pair of each other key in `others`. `field_of(key)` is the field
+// a key names, or -1. Returns false only when a key is not
 // declared and such keys are refused.
 template <class FieldOf>
 bool read_object_pairs(std::span<const JsonMember> members, FieldOf&& field_of, const JsonValue** slots,
                        OtherKeys other_keys, std::vector<const JsonMember*>& others) {
-  for (std::size_t position = 0; position < members.size(); ++position) {
-    const JsonMember& member = members[position];
-    const std::ptrdiff_t field = field_of(member.key, position);
+  for (const JsonMember& member : members) {
+    const std::ptrdiff_t field = field_of(member.key);
     if (field >= 0) {
       slots[field] = &member.value;
     } else if (other_keys == OtherKeys::kRefused) {

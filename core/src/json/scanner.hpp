@@ -57,7 +57,8 @@ class Scanner {
       : begin_(reinterpret_cast<const unsigned char*>(input.data())),
         p_(begin_),
         end_(begin_ + input.size()),
-        builder_(builder) {}
+        builder_(builder),
+        undecoded_values_(takes_undecoded_strings(builder)) {}
 
   ScanResult run() {
     bool need_value = true;
@@ -216,28 +217,42 @@ class Scanner {
   // `p_` is at the opening quote. Strings without escapes are handed over as
   // a view of the input.
   bool read_string(bool is_key) {
+    // The info is made whole where it is handed on: built field by field in
+    // memory, it would be read back as one word before the stores land.
     const unsigned char* start = ++p_;
-    StringInfo info;
+    bool ascii = true;
     for (;;) {
-      p_ = find_string_special(p_, end_);
+      p_ = skip_string_text(p_, end_, ascii);
       if (at_end()) return fail_at_end(JsonError::kEofWhileParsingString);
       const unsigned char c = *p_;
       if (c == '"') {
         const std::string_view text(reinterpret_cast<const char*>(start), static_cast<std::size_t>(p_ - start));
         ++p_;
-        return emit_string(text, info, is_key);
+        return emit_string(text, StringInfo{.ascii = ascii}, is_key);
       }
-      if (c == '\\') return read_escaped_string(start, info, is_key);
+      if (c == '\\') {
+        if (undecoded_values_ && !is_key) return read_undecoded_string(start, StringInfo{.ascii = ascii});
+        return read_escaped_string(start, StringInfo{.ascii = ascii}, is_key);
+      }
       if (c < 0x20) return fail(JsonError::kControlCharacterInString, p_);
-      info.ascii = false;
+      ascii = false;
       if (!skip_utf8_run()) return false;
     }
   }
 
   // Checks and passes over consecutive non-ASCII characters; `p_` is at the
-  // first one.
-  bool skip_utf8_run() {
+  // first one. While four bytes remain, a sequence is checked from one load;
+  // the byte-wise check near the end of input and for a malformed sequence
+  // tells a sequence cut short from a wrong one.
+  [[gnu::noinline]] bool skip_utf8_run() {
     do {
+      if (end_ - p_ >= 4) {
+        const unsigned length = well_formed_utf8_length(p_);
+        if (length != 0) {
+          p_ += length;
+          continue;
+        }
+      }
       const Utf8Sequence sequence = check_utf8_sequence(p_, end_);
       if (sequence.check == Utf8Check::kInvalid) return fail(JsonError::kInvalidUnicodeCodePoint, p_);
       if (sequence.check == Utf8Check::kTruncated) return fail_at_end(JsonError::kEofWhileParsingString);
@@ -246,8 +261,95 @@ class Scanner {
     return true;
   }
 
+  // Continues a string value from its first backslash for a builder that
+  // takes it undecoded: the escapes and UTF-8 are checked as
+  // read_escaped_string checks them, and nothing is copied. Escapes well
+  // inside the input are passed over by skip_escape; anything else (an
+  // escape near the end, a wrong one) goes the byte-wise way of check_escape,
+  // which also finds the error.
+  [[gnu::noinline]] bool read_undecoded_string(const unsigned char* start, StringInfo info) {
+    info.escaped = true;
+    info.undecoded = true;
+    // The position and the flag live in locals while the body is read.
+    const unsigned char* p = p_;
+    bool ascii = info.ascii;
+    for (;;) {
+      const unsigned char c = *p;
+      if (c == '\\') {
+        const unsigned char* after = skip_escape(p, ascii);
+        if (after == nullptr) {
+          p_ = p;
+          info.ascii = ascii;
+          if (!check_escape(info)) return false;
+          p = p_;
+          ascii = info.ascii;
+        } else {
+          p = after;
+        }
+        if (p != end_ && *p == '\\') continue;
+      } else if (c == '"') {
+        const std::string_view body(reinterpret_cast<const char*>(start), static_cast<std::size_t>(p - start));
+        p_ = p + 1;
+        info.ascii = ascii;
+        return emit_string(body, info, false);
+      } else if (c < 0x20) {
+        return fail(JsonError::kControlCharacterInString, p);
+      } else {
+        p_ = p;
+        if (!skip_utf8_run()) return false;
+        p = p_;
+        ascii = false;
+      }
+      p = skip_string_text(p, end_, ascii);
+      if (p == end_) return fail_at_end(JsonError::kEofWhileParsingString);
+    }
+  }
+
+  // The end of the well-formed escape at `p` (a backslash with twelve bytes
+  // after it, the longest escape), or null for one check_escape must read.
+  const unsigned char* skip_escape(const unsigned char* p, bool& ascii) const noexcept {
+    if (end_ - p < 12) return nullptr;
+    if (p[1] != 'u') {
+      switch (p[1]) {
+        case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't': return p + 2;
+        default: return nullptr;
+      }
+    }
+    const int unit = hex4_value(p + 2);
+    if (unit < 0xD800) {
+      if (unit < 0) return nullptr;
+      ascii = ascii && unit < 0x80;
+      return p + 6;
+    }
+    if (unit >= 0xE000) {
+      ascii = false;
+      return p + 6;
+    }
+    if (unit >= 0xDC00 || p[6] != '\\' || p[7] != 'u') return nullptr;
+    const int trailing = hex4_value(p + 8);
+    if (trailing < 0xDC00 || trailing > 0xDFFF) return nullptr;
+    ascii = false;
+    return p + 12;
+  }
+
+  // `p_` is at a backslash; checks the escape and passes over it.
+  bool check_escape(StringInfo& info) {
+    ++p_;
+    if (at_end()) return fail_at_end(JsonError::kEofWhileParsingString);
+    switch (*p_) {
+      case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't':
+        ++p_;
+        return true;
+      case 'u': {
+        unsigned code_point = 0;
+        return read_unicode_escape(info, code_point);
+      }
+      default: return fail(JsonError::kInvalidEscape, p_);
+    }
+  }
+
   // Continues a string from its first backslash, decoding into the scratch buffer.
-  bool read_escaped_string(const unsigned char* start, StringInfo info, bool is_key) {
+  [[gnu::noinline]] bool read_escaped_string(const unsigned char* start, StringInfo info, bool is_key) {
     info.escaped = true;
     scratch_.clear();
     if (!scratch_.append(start, static_cast<std::size_t>(p_ - start))) return out_of_memory();
@@ -269,7 +371,7 @@ class Scanner {
         if (!scratch_.append(run, static_cast<std::size_t>(p_ - run))) return out_of_memory();
       }
       const unsigned char* plain = p_;
-      p_ = find_string_special(p_, end_);
+      p_ = skip_string_text(p_, end_, info.ascii);
       if (!scratch_.append(plain, static_cast<std::size_t>(p_ - plain))) return out_of_memory();
       if (at_end()) return fail_at_end(JsonError::kEofWhileParsingString);
     }
@@ -289,17 +391,20 @@ class Scanner {
       case 'n': decoded = '\n'; break;
       case 'r': decoded = '\r'; break;
       case 't': decoded = '\t'; break;
-      case 'u': return read_unicode_escape(info);
+      case 'u': {
+        unsigned code_point = 0;
+        return read_unicode_escape(info, code_point) && (scratch_.append_code_point(code_point) || out_of_memory());
+      }
       default: return fail(JsonError::kInvalidEscape, p_);
     }
     ++p_;
     return scratch_.append(&decoded, 1) || out_of_memory();
   }
 
-  // `p_` is at the 'u' of "\u". A leading surrogate must be followed at once
-  // by an escaped trailing one; a trailing surrogate alone is no code point.
-  bool read_unicode_escape(StringInfo& info) {
-    unsigned code_point = 0;
+  // `p_` is at the 'u' of "\u"; reads the escape (two for a surrogate pair)
+  // into `code_point`. A leading surrogate must be followed at once by an
+  // escaped trailing one; a trailing surrogate alone is no code point.
+  bool read_unicode_escape(StringInfo& info, unsigned& code_point) {
     if (!read_hex4(code_point)) return false;
     if (code_point >= 0xDC00 && code_point <= 0xDFFF) {
       return fail(JsonError::kInvalidUnicodeCodePoint, p_ - 1);
@@ -316,7 +421,7 @@ class Scanner {
       code_point = 0x10000 + ((code_point - 0xD800) << 10) + (trailing - 0xDC00);
     }
     if (code_point >= 0x80) info.ascii = false;
-    return scratch_.append_code_point(code_point) || out_of_memory();
+    return true;
   }
 
   // `p_` is at the 'u'; reads the four hex digits after it.
@@ -334,18 +439,17 @@ class Scanner {
   // ---- numbers ----
 
   // Reads a run of digits, keeping the first 19 (with those before them) in
-  // `mantissa`; `digits` counts every digit read.
-  void read_digits(std::uint64_t& mantissa, std::size_t& digits) noexcept {
+  // `mantissa`; `digits` counts every digit read. The first `by_byte` digits
+  // are read one at a time: an integer's run is usually short, a fraction's
+  // usually long enough for eight at a time from its start.
+  void read_digits(std::uint64_t& mantissa, std::size_t& digits, std::size_t by_byte) noexcept {
     constexpr std::size_t kKept = 19;
-    constexpr std::size_t kFirstDigitsByByte = 4;
     static constexpr std::uint64_t kPowersOfTen[] = {1,      10,      100,      1000,     10000,
                                                      100000, 1000000, 10000000, 100000000};
     const unsigned char* p = p_;
     std::uint64_t kept = mantissa;
     std::size_t count = digits;
-    // Most runs are short: their first digits are read a byte at a time, and
-    // only a run that goes on is read eight at a time.
-    for (std::size_t i = 0; i < kFirstDigitsByByte && p != end_ && is_digit(*p); ++i, ++p, ++count) {
+    for (std::size_t i = 0; i < by_byte && p != end_ && is_digit(*p); ++i, ++p, ++count) {
       if (count < kKept) kept = kept * 10 + static_cast<unsigned>(*p - '0');
     }
     while (kDigitRunsByWord && end_ - p >= 8 && is_digit(*p)) {
@@ -373,6 +477,9 @@ class Scanner {
     digits = count;
   }
 
+  // The digits of an integer part read one at a time before eight at a time.
+  static constexpr std::size_t kIntegerDigitsByByte = 4;
+
   bool expect_digit() noexcept {
     if (at_end()) return fail_at_end(JsonError::kEofWhileParsingValue);
     return is_digit(*p_) || fail(JsonError::kInvalidNumber, p_);
@@ -393,7 +500,7 @@ class Scanner {
       digits = 1;
       if (!at_end() && is_digit(*p_)) return fail(JsonError::kInvalidNumber, p_);
     } else {
-      read_digits(parts.mantissa, digits);
+      read_digits(parts.mantissa, digits, kIntegerDigitsByByte);
     }
     bool integer = true;
     if (!at_end() && *p_ == '.') {
@@ -401,7 +508,7 @@ class Scanner {
       ++p_;
       if (!expect_digit()) return false;
       const std::size_t before = digits;
-      read_digits(parts.mantissa, digits);
+      read_digits(parts.mantissa, digits, 0);
       parts.exponent = -static_cast<std::int64_t>(digits - before);
     }
     if (!at_end() && (*p_ == 'e' || *p_ == 'E')) {
@@ -456,6 +563,7 @@ class Scanner {
   Frame frames_[kMaxDepth];
   std::size_t counts_[kMaxDepth];
   ScanBuffer scratch_;
+  bool undecoded_values_;
 };
 
 }  // namespace detail

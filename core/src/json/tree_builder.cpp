@@ -31,7 +31,10 @@ void hand_back(std::vector<T>& used, std::vector<T>& spare) noexcept {
 
 }  // namespace
 
-TreeBuilder::TreeBuilder(Arena& arena, bool borrow_input) noexcept : arena_(arena), borrow_input_(borrow_input) {
+TreeBuilder::TreeBuilder(Arena& arena, TextStorage storage) noexcept
+    : arena_(arena),
+      borrow_input_(storage != TextStorage::kCopy),
+      undecoded_strings_(storage == TextStorage::kBorrowUndecoded) {
   SpareStacks& spare = spare_stacks();
   values_.swap(spare.values);
   keys_.swap(spare.keys);

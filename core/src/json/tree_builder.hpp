@@ -2,7 +2,8 @@
 // until their container closes, then move into one contiguous arena array
 // (items, or key/value members), so a document costs one arena copy per node.
 // Texts are copied into the arena, or, when the caller keeps the input alive
-// for the document's lifetime, texts without escapes point into the input.
+// for the document's lifetime, texts without escapes point into the input
+// (and, when asked, string values with escapes as their undecoded bodies).
 // The two stacks are lent by the thread for the scan and handed back after,
 // so a thread that parses one large document after another does not grow
 // (and fault in) fresh stacks each time; stacks beyond a few megabytes are
@@ -17,15 +18,15 @@
 
 #include "json/arena.hpp"
 #include "json/builder.hpp"
+#include "json/text_storage.hpp"
 #include "json/value.hpp"
 
 namespace tarnwick::json {
 
 class TreeBuilder {
  public:
-  // With `borrow_input`, unescaped texts and big integers are views of the
-  // scanned input instead of arena copies.
-  TreeBuilder(Arena& arena, bool borrow_input) noexcept;
+  // Texts and big integers are kept as `storage` says (see document.hpp).
+  TreeBuilder(Arena& arena, TextStorage storage) noexcept;
   TreeBuilder(const TreeBuilder&) = delete;
   TreeBuilder& operator=(const TreeBuilder&) = delete;
   ~TreeBuilder();
@@ -38,12 +39,14 @@ class TreeBuilder {
   }
   bool float_value(const FloatToken& token) { return push(JsonValue::make_float(keep(token.text, false))); }
   bool string_value(std::string_view text, StringInfo info) {
+    if (info.undecoded) return push(JsonValue::make_undecoded_string(keep(text, false), info.ascii));
     return push(JsonValue::make_string(keep(text, info.escaped), info.ascii));
   }
   bool key(std::string_view text, StringInfo info) {
     keys_.push_back(keep(text, info.escaped));
     return true;
   }
+  bool takes_undecoded_strings() const noexcept { return undecoded_strings_; }
   bool begin_array() noexcept { return true; }
   bool end_array(std::size_t count);
   bool begin_object() noexcept { return true; }
@@ -68,6 +71,7 @@ class TreeBuilder {
 
   Arena& arena_;
   bool borrow_input_;
+  bool undecoded_strings_;
   std::vector<JsonValue> values_;
   std::vector<std::string_view> keys_;
 };

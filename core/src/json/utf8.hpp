@@ -43,4 +43,21 @@ inline Utf8Sequence check_utf8_sequence(const unsigned char* p, const unsigned c
   return {Utf8Check::kValid, length};
 }
 
+// The length of the well-formed sequence at `p` (a byte >= 0x80 with three
+// more readable after it), or 0 when it is not one: the same verdict as
+// check_utf8_sequence, from the code point the bytes spell, in fewer branches.
+inline unsigned well_formed_utf8_length(const unsigned char* p) noexcept {
+  const unsigned lead = p[0];
+  const bool second = (p[1] & 0xC0) == 0x80;
+  if (lead < 0xE0) return lead >= 0xC2 && second ? 2 : 0;
+  const bool third = (p[2] & 0xC0) == 0x80;
+  if (lead < 0xF0) {
+    const unsigned code_point = (lead & 0x0F) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+    return second && third && code_point >= 0x800 && (code_point < 0xD800 || code_point > 0xDFFF) ? 3 : 0;
+  }
+  const unsigned code_point = (lead & 0x07) << 18 | (p[1] & 0x3Fu) << 12 | (p[2] & 0x3Fu) << 6 | (p[3] & 0x3Fu);
+  const bool fourth = (p[3] & 0xC0) == 0x80;
+  return lead <= 0xF4 && second && third && fourth && code_point >= 0x10000 && code_point <= 0x10FFFF ? 4 : 0;
+}
+
 }  // namespace tarnwick::json::detail

@@ -6,7 +6,9 @@
 //
 // Variants and the Python object each denotes: JsonNull (None), JsonBool
 // (bool), JsonInt (int in int64), JsonBigInt (int kept as its exact decimal
-// text), JsonFloat (float, kept as its token and converted when read), JsonString (str, as UTF-8), JsonArray (list of the
+// text), JsonFloat (float, kept as its token and converted when read),
+// JsonString (str, as UTF-8 or, in a tree parsed with undecoded strings, as
+// the body written with escapes, decoded when read), JsonArray (list of the
 // items), JsonObject ((key, value) pairs in document order, duplicates kept;
 // the dict it denotes keeps the later pair of a repeated key).
 #pragma once
@@ -14,9 +16,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "json/number.hpp"
+#include "json/string_body.hpp"
 
 namespace tarnwick::json {
 
@@ -62,6 +66,13 @@ class JsonValue {
   static JsonValue make_string(std::string_view utf8, bool ascii) noexcept {
     return make_text(JsonKind::JsonString, utf8, ascii);
   }
+  // `body`: a string as written between its quotes, escapes undecoded (and
+  // checked by the scanner); `ascii` says whether its decoded text is ASCII.
+  static JsonValue make_undecoded_string(std::string_view body, bool ascii) noexcept {
+    JsonValue v = make_text(JsonKind::JsonString, body, ascii);
+    v.undecoded_ = true;
+    return v;
+  }
   static JsonValue make_array(const JsonValue* items, std::size_t count) noexcept {
     JsonValue v(JsonKind::JsonArray);
     v.payload_.items = items;
@@ -83,7 +94,22 @@ class JsonValue {
   std::string_view big_int_digits() const noexcept { return {payload_.text, size_}; }
   double float_value() const noexcept { return finite_token_value(float_token()); }
   std::string_view float_token() const noexcept { return {payload_.text, size_}; }
+  // The text of a string that is not undecoded.
   std::string_view string_value() const noexcept { return {payload_.text, size_}; }
+  // Whether the string is kept as its body with escapes (see make_undecoded_string).
+  bool string_is_undecoded() const noexcept { return undecoded_; }
+  // The text of any string: its own, or decoded into `scratch`.
+  std::string_view string_text(std::string& scratch) const {
+    if (!undecoded_) return string_value();
+    scratch.clear();
+    decode_string_body(string_value(), scratch);
+    return scratch;
+  }
+  // The string's length in code points, counted without decoding.
+  std::size_t string_length() const noexcept {
+    if (undecoded_) return string_body_length(string_value());
+    return ascii_ ? size_ : utf8_length(string_value());
+  }
   // Whether every byte of the string is ASCII (its length is then its length in code points).
   bool string_is_ascii() const noexcept { return ascii_; }
   std::span<const JsonValue> items() const noexcept { return {payload_.items, size_}; }
@@ -112,6 +138,7 @@ class JsonValue {
   std::uint32_t size_ = 0;  // at most kMaxJsonSize; the builder refuses more
   JsonKind kind_ = JsonKind::JsonNull;
   bool ascii_ = false;
+  bool undecoded_ = false;
 };
 
 struct JsonMember {

@@ -1,5 +1,6 @@
 // The rules for alternatives: a sub side included in a union (member by
-// member, by covering fixed tuples, by pruning members disjoint from it),
+// member, by covering fixed tuples, by absorbing a complement of one member
+// into another, by pruning members disjoint from it),
 // and an intersection on the sub side (one member suffices; a class with
 // declared attributes refuted by its class).
 #include <algorithm>
@@ -65,6 +66,36 @@ Relation prune(const Node& sub, const Node& sup, const Step& step, Disjoint&& di
   return prune(sub, sup, step, [&](const Node& m) { return provably_disjoint(sub, m, context); });
 }
 
+// A union holding B beside a member that excludes it, M meet (not B), holds
+// B join M: the complement is absorbed. The wider form is the same set, so
+// either answer against it stands; it lets a kind the member took B out of
+// (int beside bool, say) be matched whole.
+[[gnu::noinline]] Relation absorb_complements(const Node& sub, const Node& sup, const Step& step) {
+  std::span<const Node> members = sup.members();
+  auto is_member = [&](const Node& node) {
+    return std::any_of(members.begin(), members.end(), [&](const Node& m) { return ir::structurally_equal(m, node); });
+  };
+  std::vector<Node> widened;
+  bool absorbed = false;
+  for (const Node& member : members) {
+    if (member.kind() != NodeKind::Intersection) {
+      widened.push_back(member);
+      continue;
+    }
+    std::vector<Node> kept;
+    for (const Node& part : member.members()) {
+      if (part.kind() == NodeKind::Complement && is_member(part.inner())) absorbed = true;
+      else kept.push_back(part);
+    }
+    if (kept.size() == member.members().size()) widened.push_back(member);
+    else if (kept.empty()) widened.push_back(Node::anything());
+    else if (kept.size() == 1) widened.push_back(kept.front());
+    else widened.push_back(Node::intersection_of(ir::intern_node_list(std::move(kept))));
+  }
+  if (!absorbed) return Relation::Undecided;
+  return step.decide(sub, Node::union_of(ir::intern_node_list(std::move(widened))));
+}
+
 // Whether every value `sup` can hold lies outside the instances of `cls`.
 bool outside_class(const Node& sup, ir::PoolIndex cls, const Step& step) {
   const RelationContext& context = step.context;
@@ -96,6 +127,7 @@ Relation union_rule(const Node& sub, const Node& sup, const Step& step) {
     Relation r = cover_by_shapes(sub, sup, step);
     if (r != Relation::Undecided) return r;
   }
+  if (Relation r = absorb_complements(sub, sup, step); r != Relation::Undecided) return r;
   if (refuted_by_member) {
     Relation r = prune_disjoint_members(sub, sup, step);
     if (r != Relation::Undecided) return r;

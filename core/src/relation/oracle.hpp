@@ -63,6 +63,9 @@ class Oracle {
   virtual Answer no_integer_between(ir::PoolIndex low, bool low_strict, ir::PoolIndex high, bool high_strict) = 0;
   // Yes: `multiple` is a multiple of `divisor`.
   virtual Answer multiple_implies(ir::PoolIndex multiple, ir::PoolIndex divisor) = 0;
+  // Yes: every value the predicate `held` passes, `wanted` passes too (the
+  // predicate itself says so; an arbitrary callable says nothing: Unknown).
+  virtual Answer predicate_implies(ir::PoolIndex held, ir::PoolIndex wanted) = 0;
   // Yes: the node is an Instance of a class taken to hold instances.
   virtual Answer class_inhabited(const ir::Node& node) = 0;
   virtual KindClass constant_kind(ir::PoolIndex index) = 0;

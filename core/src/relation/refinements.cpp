@@ -1,7 +1,7 @@
 // Refinement against refinement: the bases included, and every constraint
 // of the wider side implied by a single constraint of the narrower one.
-// Bounds imply bounds through the Oracle's ordering of constants; a
-// predicate or a pattern implies only itself.
+// Bounds imply bounds through the Oracle's ordering of constants; a pattern
+// implies only itself, a predicate itself or what the Oracle says it implies.
 #include <vector>
 
 #include "relation/bounds.hpp"
@@ -41,6 +41,8 @@ bool implies(const Constraint& s, const Constraint& r, Oracle& oracle) {
       return s.kind == ConstraintKind::MaxLen && s.value <= r.value;
     case ConstraintKind::MultipleOf:
       return s.kind == ConstraintKind::MultipleOf && oracle.multiple_implies(s.value, r.value) == Answer::Yes;
+    case ConstraintKind::Predicate:
+      return s.kind == ConstraintKind::Predicate && oracle.predicate_implies(s.value, r.value) == Answer::Yes;
     default:
       return false;
   }

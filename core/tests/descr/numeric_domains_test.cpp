@@ -77,20 +77,28 @@ TEST(IntSet, NormalFormMakesEqualityStructural) {
   EXPECT_FALSE(equal(multiples(2), multiples(4)));
 }
 
+// Whether `set` holds exactly the listed members among `probes`.
+void expect_members(const FloatSet& set, std::initializer_list<double> in, std::initializer_list<double> out) {
+  for (double d : in) EXPECT_TRUE(set.contains(d)) << d;
+  for (double d : out) EXPECT_FALSE(set.contains(d)) << d;
+}
+
+constexpr double kTwo53 = 9007199254740992.0;
+
 TEST(FloatSet, BoundsFromConstants) {
-  FloatSet ge0 = FloatSet::bound(BoundKind::Ge, 0.0);
-  EXPECT_EQ(ge0, (FloatSet{{{0.0, kInf, true, true}}, false}));
+  expect_members(FloatSet::bound(BoundKind::Ge, 0.0), {0.0, -0.0, 0.5, 1.0, 1e300, kInf}, {-0.5, -5e-324, -kInf});
   EXPECT_FALSE(FloatSet::bound(BoundKind::Gt, kInf).inhabited());
   EXPECT_FALSE(FloatSet::bound(BoundKind::Lt, -kInf).inhabited());
-  EXPECT_EQ(FloatSet::bound(BoundKind::Le, -0.0), (FloatSet{{{-kInf, 0.0, true, true}}, false}));
+  EXPECT_EQ(FloatSet::bound(BoundKind::Le, -0.0), FloatSet::bound(BoundKind::Le, 0.0));
   EXPECT_FALSE(FloatSet::bound(BoundKind::Ge, std::nan("")).inhabited());
+  // An integer bound no double equals is rounded outward to the next double.
   const int64_t big = (int64_t(1) << 53) + 1;
-  EXPECT_EQ(FloatSet::bound(BoundKind::Ge, big).intervals[0].lo, 9007199254740994.0);
-  EXPECT_EQ(FloatSet::bound(BoundKind::Gt, big).intervals[0].lo, 9007199254740994.0);
-  EXPECT_EQ(FloatSet::bound(BoundKind::Le, big).intervals[0].hi, 9007199254740992.0);
-  EXPECT_EQ(FloatSet::bound(BoundKind::Lt, -big).intervals[0].hi, -9007199254740994.0);
-  EXPECT_EQ(FloatSet::bound(BoundKind::Ge, std::numeric_limits<int64_t>::max()).intervals[0].lo,
-            9223372036854775808.0);
+  expect_members(FloatSet::bound(BoundKind::Ge, big), {9007199254740994.0}, {kTwo53});
+  expect_members(FloatSet::bound(BoundKind::Gt, big), {9007199254740994.0}, {kTwo53});
+  expect_members(FloatSet::bound(BoundKind::Le, big), {kTwo53}, {9007199254740994.0});
+  expect_members(FloatSet::bound(BoundKind::Lt, -big), {-9007199254740994.0}, {-kTwo53});
+  expect_members(FloatSet::bound(BoundKind::Ge, std::numeric_limits<int64_t>::max()), {9223372036854775808.0},
+                 {std::nextafter(9223372036854775808.0, 0.0)});
   EXPECT_EQ(FloatSet::bound(BoundKind::Ge, int64_t(3)), FloatSet::bound(BoundKind::Ge, 3.0));
   EXPECT_EQ(FloatSet::single(-0.0), FloatSet::single(0.0));
   EXPECT_FALSE(FloatSet::single(std::nan("")).inhabited());
@@ -99,21 +107,48 @@ TEST(FloatSet, BoundsFromConstants) {
 TEST(FloatSet, OperationsKeepEndsExact) {
   FloatSet gt1 = FloatSet::bound(BoundKind::Gt, 1.0), le1 = FloatSet::bound(BoundKind::Le, 1.0);
   EXPECT_FALSE(meet(gt1, le1).inhabited());
-  FloatSet whole = join(gt1, le1);
-  EXPECT_EQ(whole, (FloatSet{{{-kInf, kInf, true, true}}, false}));
+  FloatSet all_but_nan = join(gt1, le1);
+  EXPECT_EQ(all_but_nan, meet(FloatSet::universe(), FloatSet::bound(BoundKind::Ge, -kInf)));
   EXPECT_EQ(FloatSet::universe().complement(), FloatSet{});
   EXPECT_EQ(FloatSet{}.complement(), FloatSet::universe());
   // [1, 2) and (2, 3] do not touch: 2 stays outside, and is the complement's point.
   FloatSet split = join(meet(FloatSet::bound(BoundKind::Ge, 1.0), FloatSet::bound(BoundKind::Lt, 2.0)),
                         meet(FloatSet::bound(BoundKind::Gt, 2.0), FloatSet::bound(BoundKind::Le, 3.0)));
-  ASSERT_EQ(split.intervals.size(), 2u);
+  expect_members(split, {1.0, 1.5, std::nextafter(2.0, 0.0), 2.5, 3.0}, {0.5, 2.0, 3.5});
   FloatSet c = split.complement();
   EXPECT_TRUE(c.nan);
-  EXPECT_EQ(c.intervals, (std::vector<FloatInterval>{
-                             {-kInf, 1.0, true, false}, {2.0, 2.0, true, true}, {3.0, kInf, false, true}}));
+  expect_members(c, {-kInf, 0.5, 2.0, 3.5, kInf}, {1.0, 1.5, 2.5, 3.0});
   EXPECT_EQ(c.complement(), split);
   EXPECT_EQ(meet(FloatSet::bound(BoundKind::Ge, 2.0), FloatSet::bound(BoundKind::Le, 2.0)), FloatSet::single(2.0));
   EXPECT_FALSE(meet(FloatSet::bound(BoundKind::Gt, 2.0), FloatSet::bound(BoundKind::Le, 2.0)).inhabited());
+}
+
+// The integral doubles are a set like any other: exact at the edges of the
+// range where every double is integral, and with a normal form that makes
+// equal sets equal however they were built.
+TEST(FloatSet, IntegralDoubles) {
+  const FloatSet integral = FloatSet::integral();
+  expect_members(integral, {0.0, -0.0, 1.0, -3.0, kTwo53, -kTwo53, 4503599627370495.0, 1e300, -1e300},
+                 {0.5, -2.5, 4503599627370495.5, 5e-324, kInf, -kInf, std::nan("")});
+  const FloatSet fractional = integral.complement();
+  expect_members(fractional, {0.5, 4503599627370495.5, -4503599627370495.5, kInf, std::nan("")},
+                 {0.0, 7.0, kTwo53, 1e300});
+  EXPECT_EQ(join(integral, fractional), FloatSet::universe());
+  EXPECT_FALSE(meet(integral, fractional).inhabited());
+  // Integral floats in [0.5, 2.5] are 1.0 and 2.0 exactly.
+  FloatSet few = meet(integral, meet(FloatSet::bound(BoundKind::Ge, 0.5), FloatSet::bound(BoundKind::Le, 2.5)));
+  EXPECT_EQ(few, join(FloatSet::single(1.0), FloatSet::single(2.0)));
+  // A range holding no fractional double ([2**52, 2**53] holds none) is
+  // integral all through; one past 2**53 holds big integral doubles only.
+  FloatSet run = meet(FloatSet::bound(BoundKind::Ge, 4503599627370496.0), FloatSet::bound(BoundKind::Le, kTwo53));
+  EXPECT_FALSE(meet(run, fractional).inhabited());
+  FloatSet past = FloatSet::bound(BoundKind::Gt, kTwo53);
+  EXPECT_FALSE(meet(meet(past, fractional), FloatSet::bound(BoundKind::Lt, kInf)).inhabited());
+  EXPECT_TRUE(meet(past, integral).inhabited());
+  // Fractional intervals either side of an integer merge: nothing of their kind lies between.
+  FloatSet around_one = join(meet(fractional, FloatSet::bound(BoundKind::Lt, 1.0)),
+                             meet(fractional, FloatSet::bound(BoundKind::Gt, 1.0)));
+  EXPECT_EQ(around_one, meet(fractional, FloatSet::bound(BoundKind::Ge, -kInf)));  // all but NaN
 }
 
 TEST(ScalarSets, ComplementsAndLattice) {

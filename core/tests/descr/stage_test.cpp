@@ -51,9 +51,14 @@ TEST(DescriptorStage, IntegerBoundsAndDivisibility) {
       {"Ge 5, Le 5 holds 5", refined(Int(), {ge(5), le(5)}), None(), A::NotSubset},
       {"either bound covers every int", Int(), any_of({refined(Int(), {lt(3)}), refined(Int(), {ge(3)})}), A::Subset},
       {"a gap leaves a witness", Int(), any_of({refined(Int(), {lt(3)}), refined(Int(), {gt(3)})}), A::NotSubset},
-      {"a float bound on an int base fails", refined(Int(), {bound(ConstraintKind::Ge, d.float_constant(0.5))}), Int(), A::Undecided},
-      {"a bound on a mixed base fails", refined(any_of({Int(), Float()}), {ge(0)}), Any(), A::Undecided},
-      {"Gt at the largest int fails", refined(Int(), {gt(INT64_MAX)}), None(), A::Undecided},
+      {"a float bound rounds inward on ints", refined(Int(), {bound(ConstraintKind::Ge, d.float_constant(0.5))}),
+       refined(Int(), {ge(1)}), A::Subset},
+      {"Ge 1 holds the ints of Gt 0.5", refined(Int(), {ge(1)}),
+       refined(Int(), {bound(ConstraintKind::Gt, d.float_constant(0.5))}), A::Subset},
+      {"Lt 2.5 holds 2", refined(Int(), {le(2)}), refined(Int(), {bound(ConstraintKind::Lt, d.float_constant(2.5))}), A::Subset},
+      {"Lt 2.0 does not hold 2", refined(Int(), {le(2)}), refined(Int(), {bound(ConstraintKind::Lt, d.float_constant(2.0))}),
+       A::NotSubset},
+      {"Gt at the largest int leaves bigger ints", refined(Int(), {gt(INT64_MAX)}), None(), A::NotSubset},
   });
 }
 
@@ -71,6 +76,34 @@ TEST(DescriptorStage, FloatBounds) {
        on_float(ConstraintKind::Gt, 0.5), A::Subset},
       {"float covers both halves with NaN left out", Float(),
        any_of({on_float(ConstraintKind::Lt, 0.0), on_float(ConstraintKind::Ge, 0.0)}), A::NotSubset},
+  });
+}
+
+// Numbers as JSON counts them: ints and floats under one bound, and the
+// integral floats (`MultipleOf(1)` on a float base) as an exact set.
+TEST(DescriptorStage, MixedNumbersAndIntegralFloats) {
+  ScriptedDescriber d;
+  auto ge = [&](int64_t v) { return bound(ConstraintKind::Ge, d.int_constant(v)); };
+  auto le = [&](int64_t v) { return bound(ConstraintKind::Le, d.int_constant(v)); };
+  auto multiple = [&](int64_t v) { return bound(ConstraintKind::MultipleOf, d.int_constant(v)); };
+  const Node number = any_of({Int(), Float()});
+  const Node integral = any_of({Int(), refined(Float(), {multiple(1)})});
+  check(d, {
+      {"a bound on a mixed base is a bound on each kind", refined(number, {ge(0)}),
+       any_of({refined(Int(), {ge(0)}), refined(Float(), {ge(0)})}), A::Subset},
+      {"and holds nothing below it", refined(number, {ge(0)}), refined(number, {ge(1)}), A::NotSubset},
+      {"integral floats are floats", integral, number, A::Subset},
+      {"floats are not all integral", number, integral, A::NotSubset},
+      {"1.0 is integral", d.literal_float(1.0), integral, A::Subset},
+      {"1.5 is not", d.literal_float(1.5), integral, A::NotSubset},
+      {"infinity is not", d.literal_float(std::numeric_limits<double>::infinity()), integral, A::NotSubset},
+      {"integral floats in [1, 2] are 1.0 and 2.0", refined(refined(Float(), {multiple(1)}), {ge(1), le(2)}),
+       any_of({refined(Float(), {ge(1), le(1)}), refined(Float(), {ge(2), le(2)})}), A::Subset},
+      {"and not 1.0 alone", refined(refined(Float(), {multiple(1)}), {ge(1), le(2)}), refined(Float(), {ge(1), le(1)}),
+       A::NotSubset},
+      {"integral floats between bounds on a float base", refined(refined(Float(), {multiple(1)}), {ge(0)}),
+       refined(Float(), {ge(0)}), A::Subset},
+      {"a divisor other than 1 on floats fails", refined(Float(), {multiple(2)}), Float(), A::Undecided},
   });
 }
 

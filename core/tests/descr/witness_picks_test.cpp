@@ -43,7 +43,11 @@ TEST(FloatPicks, ReadableValuesInsideTheInterval) {
   FloatSet tiny = meet(FloatSet::bound(BoundKind::Gt, 0.0), FloatSet::bound(BoundKind::Lt, 1e-300));
   double small = *pick_float(tiny);
   EXPECT_TRUE(small > 0.0 && small < 1e-300) << small;
-  EXPECT_TRUE(std::isnan(*pick_float(FloatSet{{}, true})));
+  EXPECT_TRUE(std::isnan(*pick_float(FloatSet{{}, IntSet::empty(), true})));
+  // The fractional doubles: a readable candidate that is integral is passed over.
+  const FloatSet fractional = FloatSet::integral().complement();
+  EXPECT_EQ(*pick_float(meet(fractional, FloatSet::bound(BoundKind::Ge, 2.0))), 2.5);
+  EXPECT_EQ(*pick_float(meet(FloatSet::integral(), FloatSet::bound(BoundKind::Gt, 0.5))), 1.0);
   EXPECT_FALSE(pick_float(FloatSet::empty()));
 }
 

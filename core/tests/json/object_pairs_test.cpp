@@ -33,7 +33,7 @@ struct Declared {
     for (std::size_t i = 0; i < names.size(); ++i) index.emplace(names[i], static_cast<std::ptrdiff_t>(i));
   }
   auto finder() {
-    return [this](std::string_view key, std::size_t) {
+    return [this](std::string_view key) {
       ++lookups;
       const auto found = index.find(key);
       return found == index.end() ? std::ptrdiff_t{-1} : found->second;

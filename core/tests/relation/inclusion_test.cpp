@@ -30,6 +30,17 @@ void define_trees(World& w) {
   w.definitions = {union_of({Int(), list_of(edge(0))}), union_of({Int(), Float(), list_of(edge(1))})};
 }
 
+// Trees whose leaves a union holds as bool beside "numbers but not bool" (JSON's
+// booleans and numbers): definition 0 `int | F | list[tree]` (F: floats from
+// -1e308 up), definition 1 `bool | ((int | F) meet not bool) | list[tree]`,
+// definition 2 `str | int | list[tree]`.
+void define_split_trees(World& w) {
+  const Node finite = refined(Float(), {bound(ConstraintKind::Ge, w.oracle.real(-1e308))});
+  w.definitions = {union_of({Int(), finite, list_of(edge(0))}),
+                   union_of({Bool(), both({neg(Bool()), union_of({Int(), finite})}), list_of(edge(1))}),
+                   union_of({Str(), Int(), list_of(edge(2))})};
+}
+
 const Case kCases[] = {
     {"bool in int", [](World&) { return Bool(); }, [](World&) { return Int(); }, Relation::Subset},
     {"int in bool", [](World&) { return Int(); }, [](World&) { return Bool(); }, Relation::NotSubset},
@@ -72,6 +83,24 @@ const Case kCases[] = {
        return edge(1);
      },
      [](World&) { return edge(0); }, Relation::NotSubset},
+    {"a kind split by a complement is matched whole beside the part taken out",
+     [](World& w) {
+       define_split_trees(w);
+       return edge(0);
+     },
+     [](World&) { return edge(1); }, Relation::Subset},
+    {"and the other way round", [](World& w) {
+       define_split_trees(w);
+       return edge(1);
+     },
+     [](World&) { return edge(0); }, Relation::Subset},
+    {"a kind the union lacks stays outside", [](World& w) {
+       define_split_trees(w);
+       return edge(2);
+     },
+     [](World&) { return edge(1); }, Relation::NotSubset},
+    {"a complement of what the union does not hold is kept", [](World&) { return Int(); },
+     [](World&) { return union_of({Str(), both({Int(), neg(Bool())})}); }, Relation::NotSubset},
     {"closed record with an optional extra", [](World&) { return record({field("a", Int())}); },
      [](World&) { return record({field("a", Int()), field("b", Str(), false)}); }, Relation::Subset},
     {"closed record missing a required field", [](World&) { return record({field("a", Int())}); },
@@ -116,6 +145,18 @@ const Case kCases[] = {
     {"wider bounds", [](World& w) { return refined(Int(), {bound(ConstraintKind::Ge, w.oracle.integer(0))}); },
      [](World& w) { return refined(Int(), {bound(ConstraintKind::Gt, w.oracle.integer(1))}); },
      Relation::Undecided},
+    {"a predicate that says it implies another", [](World& w) {
+       const ir::PoolIndex narrow = w.oracle.text("narrow"), wide = w.oracle.text("wide");
+       w.oracle.implied_predicates = {{narrow, wide}};
+       return refined(Int(), {bound(ConstraintKind::Predicate, narrow)});
+     },
+     [](World&) { return refined(Int(), {bound(ConstraintKind::Predicate, 1)}); }, Relation::Subset},
+    {"and the other way, unsaid, stays open", [](World& w) {
+       const ir::PoolIndex narrow = w.oracle.text("narrow"), wide = w.oracle.text("wide");
+       w.oracle.implied_predicates = {{narrow, wide}};
+       return refined(Int(), {bound(ConstraintKind::Predicate, wide)});
+     },
+     [](World&) { return refined(Int(), {bound(ConstraintKind::Predicate, 0)}); }, Relation::Undecided},
     {"literal in a refinement it fails", [](World& w) { return lit(w.oracle.text("x")); },
      [](World& w) { return refined(Int(), {bound(ConstraintKind::Gt, w.oracle.integer(1))}); },
      Relation::NotSubset},

@@ -110,6 +110,14 @@ class ScriptedOracle : public Oracle {
     if (!numeric(w) || !numeric(v) || constants[v].number == 0) return Answer::Unknown;
     return std::fmod(constants[w].number, constants[v].number) == 0 ? Answer::Yes : Answer::No;
   }
+  // Pairs (held, wanted) of predicates scripted to imply one another.
+  std::vector<std::pair<ir::PoolIndex, ir::PoolIndex>> implied_predicates;
+  Answer predicate_implies(ir::PoolIndex held, ir::PoolIndex wanted) override {
+    ++questions;
+    for (const auto& [h, w] : implied_predicates)
+      if (h == held && w == wanted) return Answer::Yes;
+    return Answer::Unknown;
+  }
   Answer class_inhabited(const ir::Node& node) override {
     ++questions;
     return node.kind() == ir::NodeKind::Instance && valid_class(node.index()) ? Answer::Yes : Answer::Unknown;

@@ -62,7 +62,7 @@ NativeDocument parse_to_native(std::string_view bytes) noexcept {
   NativeDocument parsed;
   try {
     Arena arena;
-    LimitedTreeBuilder builder(arena, true);
+    LimitedTreeBuilder builder(arena, TextStorage::kBorrowUndecoded);
     const ScanResult result = scan(bytes, builder);
     if (result.ok()) {
       parsed.document.emplace(std::move(arena), builder.root());

@@ -18,8 +18,8 @@ struct NativeDocument {
   // Neither: the document is not valid JSON.
 };
 
-// Texts without escapes stay views of `bytes`, which must outlive the
-// document. Never throws.
+// Texts without escapes, and string values with escapes as their undecoded
+// bodies, stay views of `bytes`, which must outlive the document. Never throws.
 NativeDocument parse_to_native(std::string_view bytes) noexcept;
 
 }  // namespace tarnwick::json

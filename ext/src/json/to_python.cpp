@@ -4,6 +4,8 @@
 // once, as the Python builder makes them.
 #include "json/to_python.hpp"
 
+#include <string>
+
 #include "json/key_cache.hpp"
 #include "json/python_values.hpp"
 #include "py/owned.hpp"
@@ -21,7 +23,7 @@ class Converter {
       case JsonKind::JsonInt: return PyLong_FromLongLong(node.int_value());
       case JsonKind::JsonBigInt: return big_int_object(node.big_int_digits());
       case JsonKind::JsonFloat: return PyFloat_FromDouble(node.float_value());
-      case JsonKind::JsonString: return text_object(node.string_value(), node.string_is_ascii());
+      case JsonKind::JsonString: return text_object(node.string_text(scratch_), node.string_is_ascii());
       case JsonKind::JsonArray: return list_object(node);
       case JsonKind::JsonObject: return dict_object(node);
     }
@@ -60,6 +62,7 @@ class Converter {
   }
 
   KeyCache keys_;
+  std::string scratch_;  // the decoded text of an undecoded string
 };
 
 }  // namespace

@@ -337,6 +337,27 @@ Answer PythonOracle::multiple_implies(ir::PoolIndex multiple, ir::PoolIndex divi
   return truth_answer(compare_true(remainder.get(), zero.get(), Py_EQ));
 }
 
+// A predicate speaks for itself through `_tarnwick_implies(other)`, which the
+// checks the JSON Schema reader builds define: True only where it proved that
+// every value it passes, `other` passes. Anything else (no such method, another
+// answer, an exception, dropped) is unknown.
+Answer PythonOracle::predicate_implies(ir::PoolIndex held, ir::PoolIndex wanted) {
+  PyObject* h = at(held);
+  PyObject* w = at(wanted);
+  if (!h || !w) return Answer::Unknown;
+  py::Owned method = py::Owned::steal(PyObject_GetAttrString(h, "_tarnwick_implies"));
+  if (!method) {
+    PyErr_Clear();
+    return Answer::Unknown;
+  }
+  py::Owned answer = py::Owned::steal(PyObject_CallOneArg(method.get(), w));
+  if (!answer) {
+    PyErr_Clear();
+    return Answer::Unknown;
+  }
+  return answer.get() == Py_True ? Answer::Yes : Answer::Unknown;
+}
+
 Answer PythonOracle::class_inhabited(const ir::Node& node) {
   if (node.kind() != ir::NodeKind::Instance || !at(node.index())) return Answer::Unknown;
   return is_nominal(at(node.index()));

@@ -31,6 +31,7 @@ class PythonOracle final : public relation::Oracle {
   Answer constant_sets_disjoint(std::span<const ir::PoolIndex> a, std::span<const ir::PoolIndex> b) override;
   Answer no_integer_between(ir::PoolIndex low, bool low_strict, ir::PoolIndex high, bool high_strict) override;
   Answer multiple_implies(ir::PoolIndex multiple, ir::PoolIndex divisor) override;
+  Answer predicate_implies(ir::PoolIndex held, ir::PoolIndex wanted) override;
   Answer class_inhabited(const ir::Node& node) override;
   KindClass constant_kind(ir::PoolIndex index) override;
   Answer class_kind_overlap(ir::PoolIndex cls, KindClass kind) override;

@@ -77,8 +77,11 @@ def from_json_schema(schema, /, *, draft=None, registry=None, formats=False):
 
     ``patternProperties``, ``propertyNames``, ``uniqueItems``,
     ``minContains``/``maxContains``, a fractional ``multipleOf`` and asserted
-    formats are checked by predicates, which the relation methods treat as
-    undecided (the answers stay sound).
+    formats are checked by predicates. The relation methods compare two such
+    checks of the same keyword (``patternProperties``, ``propertyNames``, a
+    fractional ``multipleOf``) by their subschemas and treat the others as
+    undecided, so the answers stay sound; the same keyword text at the same
+    place, without a reference inside, is one check on both sides.
     """
     schema = parsed(schema, "the schema")
     declared = declared_draft(schema, "")

@@ -22,10 +22,11 @@ from contextlib import contextmanager
 
 import tarnwick._tarnwick as t
 from tarnwick._json_schema import checks, ecma, formats
-from tarnwick._json_schema.resources import Location, Resources, pointer_segment
+from tarnwick._json_schema.resources import IDENTIFYING, Location, Resources, pointer_segment
 from tarnwick._json_schema.checks import Marker
 from tarnwick._json_schema.json_values import FINITE_FLOAT, JSON_VALUE, json_kinds_within
 from tarnwick._json_schema.literals import literals
+from tarnwick._json_schema.shared_checks import shared
 from tarnwick._json_schema.shapes import (ANY, CLOSED, Refinement, absent, fail, join, list_shape, meet, record,
                                           refine, refused)
 from tarnwick._json_schema.unevaluated import unevaluated
@@ -40,6 +41,10 @@ INTEGRAL = t.union(int, t.Validator(Refinement(float, (*FINITE_FLOAT.__metadata_
 # plain floats keep the kinds of the complement plain for the relation methods.
 LOOSE_NUMBERS = t.union(int, float)
 LOOSE_INTEGRAL = t.union(int, t.Validator(Refinement(float, (Marker(multiple_of=1),))))
+# The numbers of a `type` no numeric keyword narrows, by (integral, loose): built once, as NOT_BOOL is.
+PLAIN_NUMBERS = {(integral, loose): t.intersection(NOT_BOOL, kinds)
+                 for (integral, loose), kinds in {(True, False): INTEGRAL, (False, False): NUMBERS,
+                                                   (True, True): LOOSE_INTEGRAL, (False, True): LOOSE_NUMBERS}.items()}
 NUMBER_KEYWORDS = ("minimum", "maximum", "exclusiveMinimum", "exclusiveMaximum", "multipleOf")
 STRING_KEYWORDS = ("minLength", "maxLength", "pattern", "format")
 ARRAY_KEYWORDS = ("items", "prefixItems", "additionalItems", "minItems", "maxItems", "uniqueItems",
@@ -52,7 +57,6 @@ UNEVALUATED_KEYWORDS = ("unevaluatedProperties", "unevaluatedItems")
 # The keywords a schema object may hold beside its type's: without any of them, the object is its type split.
 COMBINING_KEYWORDS = frozenset({"const", "enum", "$ref", "$dynamicRef", "$recursiveRef", "allOf", "anyOf", "oneOf",
                                 "if", "not", *UNEVALUATED_KEYWORDS})
-IDENTIFYING_KEYWORDS = frozenset({"id", "$id", "$anchor", "$dynamicAnchor", "$recursiveAnchor"})
 SCALARS = (str, int, float, bool, type(None))
 LOWER_BOUNDS, UPPER_BOUNDS, DIVISORS = frozenset({"ge", "gt"}), frozenset({"le", "lt"}), frozenset({"multiple_of",
                                                                                                   "divisor"})
@@ -76,7 +80,7 @@ def leaf_key(schema: dict, draft, unconstrained) -> tuple | None:
     same types (so 1, 1.0 and true differ) and they are read alike; None for an object with an
     identifier or a value other than a scalar or an array of scalars, whose node may depend on
     where it is."""
-    if not IDENTIFYING_KEYWORDS.isdisjoint(schema):
+    if not IDENTIFYING.isdisjoint(schema):
         return None
     items = []
     for keyword, value in schema.items():
@@ -89,6 +93,17 @@ def leaf_key(schema: dict, draft, unconstrained) -> tuple | None:
             return None
         items.append((keyword, kind, value))
     return draft.name, id(unconstrained), tuple(items)
+
+
+def strings_of(schema: object) -> object:
+    """A schema admitting the strings `schema` admits and, where `type` is not read beside
+    a reference (drafts 4-7), nothing else: what property names are compared by."""
+    if not isinstance(schema, dict):
+        return schema
+    declared = schema.get("type", "string")
+    if declared != "string" and not (isinstance(declared, list) and "string" in declared):
+        return False
+    return {**schema, "type": "string"}
 
 
 def is_number(value: object) -> bool:
@@ -119,15 +134,14 @@ class Compiler:
         if self.depth >= MAX_NESTING:
             raise ValueError(f"schema at #{here.pointer}: subschemas nest deeper than {MAX_NESTING} levels")
         self.depth += 1
-        scope = self.scope
-        entered = not scope or scope[-1] != here.base  # as `entering`, inline: this runs once per subschema
+        entered = not self.scope or self.scope[-1] != here.base  # as `entering`, without a context manager's cost
         if entered:
-            scope.append(here.base)
+            self.scope.append(here.base)
         try:
             return self.schema_node(here)
         finally:
             if entered:
-                scope.pop()
+                self.scope.pop()
             self.depth -= 1
 
     @contextmanager
@@ -352,6 +366,11 @@ class Compiler:
         return checks.SubValidator(lambda: t.Validator(Compiler(resources, assert_formats, scope,
                                                                 unconstrained).node(location)))
 
+    def shared_check(self, here: Location, keyword: str, text: object, build):
+        """`build()`'s check for `keyword` of `here`, one object for every reading of the same text there."""
+        return shared([keyword, here.pointer, self.assert_formats, self.unconstrained is ANY], text, here.draft.name,
+                      build)
+
     # -- the type split -------------------------------------------------------
 
     def typed(self, here: Location, schema: dict, keywords: frozenset):
@@ -410,7 +429,10 @@ class Compiler:
                 raise fail(here, "multipleOf", "must be greater than 0")
             if isinstance(divisor, float) and divisor.is_integer():
                 divisor = int(divisor)
-            constraints.append(Marker(multiple_of=divisor) if isinstance(divisor, int) else checks.MultipleOf(divisor))
+            constraints.append(Marker(multiple_of=divisor) if isinstance(divisor, int) else
+                               self.shared_check(here, "multipleOf", divisor, lambda: checks.MultipleOf(divisor)))
+        if not constraints and not beside_bool:
+            return PLAIN_NUMBERS[integral, self.unconstrained is ANY]
         # One refinement over both kinds checks the bounds once, whichever kind the value has.
         if self.unconstrained is ANY or excludes_nonfinite(constraints):
             kinds = LOOSE_INTEGRAL if integral else LOOSE_NUMBERS
@@ -506,7 +528,8 @@ class Compiler:
         if least == 1 and most is None:
             member = self.subschema(here, "contains", schema["contains"])
             return meet([list, t.complement([t.complement(member)])])
-        check = checks.Contains(self.validator_of(here, "contains", schema["contains"]), least, most)
+        check = self.shared_check(here, "contains", [schema["contains"], least, most], lambda: checks.Contains(
+            self.validator_of(here, "contains", schema["contains"]), least, most))
         return Refinement(list, (check,))
 
     # -- objects --------------------------------------------------------------
@@ -532,7 +555,9 @@ class Compiler:
             if names is False:
                 constraints.append(Marker(max_length=0))
             elif names is not True:
-                constraints.append(checks.PropertyNames(self.validator_of(here, "propertyNames", names)))
+                constraints.append(self.shared_check(here, "propertyNames", names, lambda: checks.PropertyNames(
+                    self.validator_of(here, "propertyNames", names),
+                    self.validator_of(here, "propertyNames", strings_of(names)))))
         parts[0] = refine(parts[0], constraints)  # the counts and checks narrow the record itself
         parts.extend(self.dependencies(here, schema, keywords))
         return meet(parts)
@@ -548,12 +573,16 @@ class Compiler:
             return (CLOSED if rest is t.nothing else rest), []
         if not isinstance(patterns, dict):
             raise fail(here, "patternProperties", "must be an object of schemas")
-        matchers = [(t.Validator(Refinement(str, (self.pattern(here, "patternProperties", p, p),))),
-                     self.validator_of(here, "patternProperties", value, p)) for p, value in patterns.items()]
-        extra = None
-        if additional is not True:
-            extra = self.validator_of(here, "additionalProperties", additional)
-        return self.unconstrained, [checks.PatternProperties(matchers, frozenset(properties), extra)]
+        def build():
+            matchers = [(t.Validator(Refinement(str, (self.pattern(here, "patternProperties", p, p),))),
+                         self.validator_of(here, "patternProperties", value, p)) for p, value in patterns.items()]
+            extra = None
+            if additional is not True:
+                extra = self.validator_of(here, "additionalProperties", additional)
+            return checks.PatternProperties(matchers, frozenset(properties), extra, tuple(patterns))
+
+        text = [patterns, sorted(properties), additional]
+        return self.unconstrained, [self.shared_check(here, "patternProperties", text, build)]
 
     def dependencies(self, here: Location, schema: dict, keywords: frozenset) -> list:
         parts = []

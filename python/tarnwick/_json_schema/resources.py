@@ -22,7 +22,7 @@ SCHEMA_IN = ("additionalProperties", "additionalItems", "not", "if", "then", "el
 SCHEMAS_IN = ("allOf", "anyOf", "oneOf", "prefixItems", "items")
 SCHEMA_MAPS = ("properties", "patternProperties", "$defs", "definitions", "dependentSchemas", "dependencies")
 SUBSCHEMA_KEYWORDS = frozenset(SCHEMA_IN + SCHEMAS_IN + SCHEMA_MAPS)
-IDENTIFYING_KEYWORDS = frozenset({"id", "$id", "$anchor", "$dynamicAnchor", "$recursiveAnchor"})
+IDENTIFYING = frozenset(("$id", "id", "$anchor", "$dynamicAnchor", "$recursiveAnchor"))
 SCHEME = re.compile(r"^[A-Za-z][A-Za-z0-9+.-]*:")
 
 
@@ -92,7 +92,7 @@ class Resources:
     def identify(self, here: Location) -> str:
         """The base URI of a subschema after its own identifier and anchors are read."""
         schema, draft, base = here.schema, here.draft, here.base
-        if IDENTIFYING_KEYWORDS.isdisjoint(schema):
+        if IDENTIFYING.isdisjoint(schema):
             return base
         identifier = schema.get(draft.id_keyword)
         if draft.ref_hides_siblings and "$ref" in schema:

@@ -204,7 +204,8 @@ def closed_object(compiler, here, evaluated: Evaluated, schema: object):
     matchers = [(t.Validator(Refinement(str, (compiler.pattern(here, "patternProperties", p, p),))),
                  checks.SubValidator(None, t.anything)) for p in evaluated.patterns]
     check = checks.PatternProperties(matchers, evaluated.names,
-                                     compiler.validator_of(here, "unevaluatedProperties", schema))
+                                     compiler.validator_of(here, "unevaluatedProperties", schema),
+                                     tuple(evaluated.patterns))
     return t.union(t.complement(dict), t.Validator(Refinement(dict, (check,))))
 
 

@@ -38,16 +38,19 @@ bool contains(const FloatInterval& i, double x) {
   return (lo < 0 || (lo == 0 && i.lo_closed)) && (hi < 0 || (hi == 0 && i.hi_closed));
 }
 
-// Candidates in order of readability; the first inside the interval wins.
+// Candidates in order of readability; the first inside the interval that is
+// of the interval's kind (not a small integral double) wins.
 double readable_in(const FloatInterval& i) {
   const double inf = std::numeric_limits<double>::infinity();
-  std::vector<double> tries{0.0};
-  if (std::isfinite(i.lo)) tries.insert(tries.end(), {std::floor(i.lo) + 1.0, std::floor(i.lo), i.lo});
-  if (std::isfinite(i.hi)) tries.insert(tries.end(), {std::ceil(i.hi) - 1.0, std::ceil(i.hi), i.hi});
+  std::vector<double> tries{0.0, 0.5, -0.5};
+  if (std::isfinite(i.lo))
+    tries.insert(tries.end(), {std::floor(i.lo) + 1.0, std::floor(i.lo), std::floor(i.lo) + 0.5, std::floor(i.lo) + 1.5, i.lo});
+  if (std::isfinite(i.hi))
+    tries.insert(tries.end(), {std::ceil(i.hi) - 1.0, std::ceil(i.hi), std::ceil(i.hi) - 0.5, std::ceil(i.hi) - 1.5, i.hi});
   if (std::isfinite(i.lo) && std::isfinite(i.hi)) tries.push_back(i.lo / 2 + i.hi / 2);
   tries.insert(tries.end(), {std::nextafter(i.lo, inf), std::nextafter(i.hi, -inf), i.lo, i.hi});
   for (double x : tries)
-    if (!std::isnan(x) && contains(i, x)) return x + 0.0;  // folds -0.0
+    if (!std::isnan(x) && !is_small_whole(x) && contains(i, x)) return x + 0.0;  // folds -0.0
   return i.lo;
 }
 
@@ -87,6 +90,7 @@ std::optional<Int128> pick_int(const IntSet& set) {
 
 std::optional<double> pick_float(const FloatSet& set) {
   std::optional<double> best;
+  if (std::optional<Int128> whole = pick_int(set.whole)) return static_cast<double>(*whole);  // integral reads best
   for (const FloatInterval& interval : set.intervals) {
     if (interval.empty()) continue;
     double x = readable_in(interval);

@@ -19,6 +19,7 @@
 
 #include "check/walk/dict_failures.hpp"
 #include "check/walk/explanation_memo.hpp"
+#include "check/walk/key_order_hints.hpp"
 #include "check/walk/mode.hpp"
 #include "check/walk/precompute.hpp"
 #include "check/walk/stack_limit.hpp"
@@ -94,6 +95,13 @@ class WalkContext {
   // before some part of it would meet the back-edge or nesting guard.
   uint32_t nesting_allowance() const noexcept;
 
+  // The key order hints of records read key by key (key_order_hints.hpp),
+  // made on first use.
+  KeyOrderHints& key_order_hints() {
+    if (!key_order_hints_) key_order_hints_ = std::make_unique<KeyOrderHints>();
+    return *key_order_hints_;
+  }
+
   // The notes on failed dicts (dict_failures.hpp), kept by an explaining
   // call only; null for a deciding one.
   DictFailures* dict_failures() {
@@ -149,6 +157,7 @@ class WalkContext {
   uintptr_t stack_limit_;  // 0 for a deciding walk
   bool explaining_;
   std::unique_ptr<DictFailures> dict_failures_;
+  std::unique_ptr<KeyOrderHints> key_order_hints_;
   uint32_t memo_scopes_ = 0;
   std::unique_ptr<ExplanationMemo> memo_;
   std::vector<uint64_t> positions_;  // hashes of the path's prefixes, as far as asked for

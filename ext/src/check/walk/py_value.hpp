@@ -48,8 +48,11 @@ struct PyValue {
     return true;
   }
 
+  // The length is read from the object when a constraint needs it.
+  bool native_length(std::size_t&) const noexcept { return false; }
+
   // The UTF-8 text of an exact str (false for one with a lone surrogate).
-  bool exact_text(std::string_view& out) const noexcept {
+  bool exact_text(std::string_view& out, std::string&) const noexcept {
     if (!PyUnicode_CheckExact(object)) return false;
     Py_ssize_t size = 0;
     const char* data = PyUnicode_AsUTF8AndSize(object, &size);

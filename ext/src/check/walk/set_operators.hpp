@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "check/walk/alternatives.hpp"
@@ -76,7 +77,8 @@ int literal_set_answer(const WalkContext& context, const ir::Node& node, const V
   int64_t number = 0;
   if (value.exact_int64(number)) return set->ints.count(number) ? 1 : 0;
   std::string_view text;
-  if (value.exact_text(text)) return set->texts.count(text) ? 1 : 0;
+  std::string decoded;
+  if (value.exact_text(text, decoded)) return set->texts.count(text) ? 1 : 0;
   return -1;
 }
 

@@ -13,8 +13,14 @@
 //   bool has_kind(ir::NodeKind) const      the scalar test for Anything ..
 //                                          Bytes (never runs user code)
 //   bool exact_int64(int64_t&) const       an exact int within 64 bits
-//   bool exact_text(std::string_view&) const
+//   bool exact_text(std::string_view&, std::string& scratch) const
 //                                          the UTF-8 text of an exact str
+//                                          (valid while `scratch` is, which
+//                                          holds it if it must be decoded)
+//   bool native_length(std::size_t&) const
+//                                          the len() of the object the value
+//                                          denotes when known without making
+//                                          it (false otherwise)
 //   PythonObject python(WalkContext&) const
 //                                          the Python object the value
 //                                          denotes (null, with an exception

@@ -13,6 +13,8 @@
 // The work is linear in the pairs whatever the number of fields.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -30,90 +32,98 @@ namespace {
 using check::WalkContext;
 using ir::NodeKind;
 
-constexpr std::size_t kLinearFieldSearch = 16;  // fields found by a scan rather than a hash
 constexpr std::size_t kSlotsOnStack = 16;
+
+template <class Word>
+Word load(const char* bytes) noexcept {
+  Word word;
+  std::memcpy(&word, bytes, sizeof(Word));
+  return word;
+}
 
 bool is_open_clause(const ir::Clause& clause) {
   return clause.value.kind() == NodeKind::Anything &&
          (clause.key.kind() == NodeKind::Anything || clause.key.kind() == NodeKind::Str);
 }
 
-// Whether a key equals a field name: the length and first byte reject almost
-// every other name, and field names are short enough that a byte loop beats
-// a call to memcmp.
+// Whether a key equals a field name. Field names are short: after the
+// lengths agree, two loads that overlap cover a name of up to sixteen bytes
+// (never reading past either text), and only a longer one calls memcmp.
 bool same_name(std::string_view name, std::string_view key) noexcept {
-  if (name.size() != key.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i)
-    if (name[i] != key[i]) return false;
+  const std::size_t size = name.size();
+  if (size != key.size()) return false;
+  const char* a = name.data();
+  const char* b = key.data();
+  if (size >= 8) {
+    if (size > 16) return std::memcmp(a, b, size) == 0;
+    return load<std::uint64_t>(a) == load<std::uint64_t>(b) &&
+           load<std::uint64_t>(a + size - 8) == load<std::uint64_t>(b + size - 8);
+  }
+  if (size >= 4) {
+    return load<std::uint32_t>(a) == load<std::uint32_t>(b) &&
+           load<std::uint32_t>(a + size - 4) == load<std::uint32_t>(b + size - 4);
+  }
+  for (std::size_t i = 0; i < size; ++i)
+    if (a[i] != b[i]) return false;
   return true;
 }
 
-// Finds the declared field a key names: by a scan for small records, by the
-// precompute's name index otherwise (or an index made for this call when
-// there is no precompute).
+// Finds the declared field a key names. A record of up to sixteen fields
+// first tries the field its key order hints expect after the previous key
+// (check/walk/key_order_hints.hpp), then scans its fields; a larger one asks
+// the precompute's name index (or an index made for this call when there is
+// no precompute).
 class FieldFinder {
  public:
-  FieldFinder(const WalkContext& context, const ir::Node& dict) : context_(context), dict_(dict), fields_(dict.fields()) {}
+  FieldFinder(WalkContext& context, const ir::Node& dict, std::span<const ir::Field> fields)
+      : context_(context),
+        dict_(dict),
+        fields_(fields),
+        hints_(fields_.size() <= check::KeyOrderHints::kFields ? &context.key_order_hints().of(fields_.data())
+                                                                 : nullptr) {}
 
   // The field's position, or -1.
   std::ptrdiff_t find(std::string_view key) {
-    if (fields_.size() <= kLinearFieldSearch) {
-      for (std::size_t i = 0; i < fields_.size(); ++i)
-        if (same_name(fields_[i].name_view(), key)) return static_cast<std::ptrdiff_t>(i);
-      return -1;
+    if (hints_ == nullptr) {
+      const auto& index = name_index();
+      const auto at = index.find(key);
+      return at == index.end() ? -1 : static_cast<std::ptrdiff_t>(at->second);
     }
-    const auto& index = name_index();
-    const auto found = index.find(key);
-    return found == index.end() ? -1 : static_cast<std::ptrdiff_t>(found->second);
+    const std::size_t expected = hints_->next_after[previous_];
+    if (expected < fields_.size() && same_name(fields_[expected].name_view(), key)) return found(expected);
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+      if (same_name(fields_[i].name_view(), key)) {
+        hints_->next_after[previous_] = static_cast<std::uint8_t>(i);
+        return found(i);
+      }
+    }
+    return -1;
   }
 
  private:
+  std::ptrdiff_t found(std::size_t field) noexcept {
+    previous_ = field + 1;
+    return static_cast<std::ptrdiff_t>(field);
+  }
+
   const std::unordered_map<std::string_view, std::uint32_t>& name_index() {
     if (!keys_ && context_.precompute) keys_ = context_.precompute->record_keys(dict_);
     if (keys_) return keys_->field_of;
-    if (built_.empty())
-      for (std::uint32_t i = 0; i < fields_.size(); ++i) built_.emplace(fields_[i].name_view(), i);
-    return built_;
+    if (!built_) {
+      built_.emplace();
+      for (std::uint32_t i = 0; i < fields_.size(); ++i) built_->emplace(fields_[i].name_view(), i);
+    }
+    return *built_;
   }
 
   const WalkContext& context_;
   const ir::Node& dict_;
   std::span<const ir::Field> fields_;
+  check::KeyOrderHints::Record* hints_;  // null for a record with many fields
+  std::size_t previous_ = 0;             // the last key's field plus one, 0 before the first
   const check::RecordKeys* keys_ = nullptr;
-  std::unordered_map<std::string_view, std::uint32_t> built_;
+  std::optional<std::unordered_map<std::string_view, std::uint32_t>> built_;  // made only when needed
 };
-
-// The field each key position named in the last object this thread checked
-// against a record: the objects of one document usually spell their keys in
-// one order, so the guess is right and a key costs one comparison. Only a
-// hint: a guess is confirmed by comparing the names, and a wrong or stale one
-// (another record, a nested object of the same record) costs a search.
-struct KeyOrderGuess {
-  static constexpr std::size_t kPositions = 16;
-  const void* record = nullptr;
-  std::uint8_t field_at[kPositions] = {};
-  std::uint8_t known = 0;
-};
-
-thread_local KeyOrderGuess key_order_guess;
-
-std::ptrdiff_t guessed_field(KeyOrderGuess& guess, std::span<const ir::Field> fields, std::size_t position,
-                             std::string_view key, FieldFinder& finder) {
-  if (position < guess.known && guess.record == fields.data()) {
-    const std::size_t field = guess.field_at[position];
-    if (field < fields.size() && same_name(fields[field].name_view(), key)) return static_cast<std::ptrdiff_t>(field);
-  }
-  const std::ptrdiff_t found = finder.find(key);
-  if (found >= 0 && found < 256 && position < KeyOrderGuess::kPositions) {
-    if (guess.record != fields.data()) {
-      guess.record = fields.data();
-      guess.known = 0;
-    }
-    guess.field_at[position] = static_cast<std::uint8_t>(found);
-    if (position >= guess.known) guess.known = static_cast<std::uint8_t>(position + 1);
-  }
-  return found;
-}
 
 // Whether the clauses admit an undeclared key with its (last) value.
 bool admitted(WalkContext& context, const ir::Node& dict, std::string_view key, const JsonValue& value) {
@@ -157,22 +167,18 @@ bool fields_hold(WalkContext& context, std::span<const ir::Field> fields, const 
 
 bool decide_record(WalkContext& context, const ir::Node& dict, std::span<const JsonMember> members) {
   const auto fields = dict.fields();
-  // Only the fields' slots are cleared: most records have far fewer than
-  // the slots on the stack.
-  const JsonValue* on_stack[kSlotsOnStack];
+  // The slots on the stack are cleared whole, in a few stores rather than a
+  // call; a larger record's slots start cleared on the heap.
+  const JsonValue* on_stack[kSlotsOnStack] = {};
   std::vector<const JsonValue*> on_heap;
   const JsonValue** slots = on_stack;
   if (fields.size() > kSlotsOnStack) {
     on_heap.resize(fields.size());
     slots = on_heap.data();
   }
-  for (std::size_t i = 0; i < fields.size(); ++i) slots[i] = nullptr;
-  FieldFinder finder(context, dict);
-  KeyOrderGuess& guess = key_order_guess;
-  const auto field_of = [&](std::string_view key, std::size_t position) {
-    return guessed_field(guess, fields, position, key, finder);
-  };
+  FieldFinder finder(context, dict, fields);
   std::vector<const JsonMember*> others;
+  const auto field_of = [&](std::string_view key) { return finder.find(key); };
   if (!read_object_pairs(members, field_of, slots, other_keys_of(dict), others)) return false;
   if (!fields_hold(context, fields, slots)) return false;
   for (const JsonMember* pair : others)

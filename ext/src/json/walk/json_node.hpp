@@ -51,10 +51,24 @@ struct JsonNode {
     return true;
   }
 
-  bool exact_text(std::string_view& out) const noexcept {
+  bool exact_text(std::string_view& out, std::string& scratch) const {
     if (node->kind() != JsonKind::JsonString) return false;
-    out = node->string_value();
+    out = node->string_text(scratch);
     return true;
+  }
+
+  // A string's code points (counted, not decoded) and an array's items; an
+  // object's dict would drop repeated keys, so its length is not read here.
+  bool native_length(std::size_t& out) const noexcept {
+    if (node->kind() == JsonKind::JsonString) {
+      out = node->string_length();
+      return true;
+    }
+    if (node->kind() == JsonKind::JsonArray) {
+      out = node->items().size();
+      return true;
+    }
+    return false;
   }
 
   check::PythonObject python(check::WalkContext&) const;

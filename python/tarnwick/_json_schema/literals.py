@@ -44,7 +44,9 @@ def literals(values: list):
     """The join of the JSON-equal forms of `values`, scalars in one Literal."""
     scalars, structures = [], []
     for value in values:
-        if isinstance(value, (list, dict)):
+        if type(value) is str or value is None or value is True or value is False:
+            scalars.append(value)  # the one form scalar_forms gives, without the call
+        elif isinstance(value, (list, dict)):
             structures.append(json_literal(value))
         else:
             scalars.extend(scalar_forms(value))

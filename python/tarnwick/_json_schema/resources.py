@@ -85,9 +85,9 @@ class Resources:
                     work.append(Location(value, base, pointer, here.draft))
                 if keyword in SCHEMAS_IN and isinstance(value, list):
                     work.extend(Location(v, base, f"{pointer}/{i}", here.draft) for i, v in enumerate(value))
-                if keyword in SCHEMA_MAPS and isinstance(value, dict):
+                if keyword in SCHEMA_MAPS and isinstance(value, dict):  # a boolean schema has nothing to index
                     work.extend(Location(v, base, f"{pointer}/{pointer_segment(k)}", here.draft)
-                                for k, v in value.items() if isinstance(v, (dict, bool)))
+                                for k, v in value.items() if isinstance(v, dict))
 
     def identify(self, here: Location) -> str:
         """The base URI of a subschema after its own identifier and anchors are read."""

@@ -69,24 +69,26 @@ class Resources:
 
     def index(self, location: Location) -> None:
         work = [location]
+        bases = self.bases
         while work:
             here = work.pop()
             schema = here.schema
             if not isinstance(schema, dict):
                 continue
-            base = self.identify(here)
-            here.base = base
-            self.bases[id(schema)] = here
+            if not IDENTIFYING.isdisjoint(schema):
+                here.base = self.identify(here)
+            base, draft = here.base, here.draft
+            bases[id(schema)] = here
             for keyword, value in schema.items():
                 if keyword not in SUBSCHEMA_KEYWORDS:
                     continue
                 pointer = f"{here.pointer}/{pointer_segment(keyword)}"
                 if keyword in SCHEMA_IN and isinstance(value, (dict, bool)):
-                    work.append(Location(value, base, pointer, here.draft))
+                    work.append(Location(value, base, pointer, draft))
                 if keyword in SCHEMAS_IN and isinstance(value, list):
-                    work.extend(Location(v, base, f"{pointer}/{i}", here.draft) for i, v in enumerate(value))
+                    work.extend(Location(v, base, f"{pointer}/{i}", draft) for i, v in enumerate(value))
                 if keyword in SCHEMA_MAPS and isinstance(value, dict):  # a boolean schema has nothing to index
-                    work.extend(Location(v, base, f"{pointer}/{pointer_segment(k)}", here.draft)
+                    work.extend(Location(v, base, f"{pointer}/{pointer_segment(k)}", draft)
                                 for k, v in value.items() if isinstance(v, dict))
 
     def identify(self, here: Location) -> str:

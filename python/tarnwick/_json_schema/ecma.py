@@ -56,11 +56,22 @@ def complement(ranges: list[tuple[int, int]]) -> list[tuple[int, int]]:
 PLAIN_PUNCTUATION = frozenset(" !\"%',/:;<=>@_`")  # characters that mean themselves to the engine
 
 
-def literal(code_point: int, in_class: bool = False) -> str:
+def spelled(code_point: int, in_class: bool) -> str:
     char = chr(code_point)
     if char.isascii() and (char.isalnum() or not in_class and char in PLAIN_PUNCTUATION):
         return char
     return "\\x{%x}" % code_point
+
+
+ASCII_SPELLINGS = {in_class: tuple(spelled(c, in_class) for c in range(128)) for in_class in (False, True)}
+# The characters a pattern may hold that mean themselves outside a class, in the engine as in ECMA-262.
+PLAIN_CHARACTERS = frozenset(chr(c) for c in range(128) if spelled(c, False) == chr(c))
+
+
+def literal(code_point: int, in_class: bool = False) -> str:
+    if code_point < 128:
+        return ASCII_SPELLINGS[in_class][code_point]
+    return spelled(code_point, in_class)
 
 
 def class_text(ranges: list[tuple[int, int]], properties: list[str] = (), negated: bool = False) -> str:
@@ -94,9 +105,13 @@ class Translator:
 
     def translate(self) -> str:
         depth = 0
-        while self.at < len(self.text):
-            char = self.take()
-            if char == "\\":
+        text, out = self.text, self.out
+        while self.at < len(text):
+            char = text[self.at]
+            self.at += 1
+            if char in PLAIN_CHARACTERS:
+                out.append(char)
+            elif char == "\\":
                 self.out.append(self.escape())
             elif char == "[":
                 self.out.append(self.character_class())
@@ -244,7 +259,7 @@ class Translator:
             char = self.take()
             if char == "]":
                 break
-            low = self.class_atom(char, ranges, properties)
+            low = ord(char) if char != "\\" else self.class_atom(char, ranges, properties)
             if low is None:
                 continue
             if self.peek() == "-" and self.peek(1) not in ("]", ""):

@@ -51,6 +51,7 @@ class FieldNames {
       : keys_(context.precompute ? context.precompute->record_keys(dict) : nullptr), fields_(dict.fields()) {}
 
   bool interned() const noexcept { return keys_ != nullptr || fields_.empty(); }
+  const RecordKeys* keys() const noexcept { return keys_; }
 
   // The name of field i as a str (borrowed from the precompute, or new in
   // `fresh`); null with an exception set.
@@ -141,15 +142,23 @@ class SeenFields {
   return false;
 }
 
+// Where the counting strategy starts: at field `first`, with `found` of the
+// fields before it present and the dict's size read as `size`.
+struct CountFrom {
+  size_t first = 0;
+  Py_ssize_t found = 0;
+  Py_ssize_t size = 0;
+};
+
 // The counting strategy: 1 member, 0 not a member, -1 a lookup raised (the
 // entry-driven strategy decides instead). `held` is set to the number of
 // declared fields that held before a failure.
 [[gnu::noinline]] int decide_by_counting(WalkContext& context, const Node& dict, PyObject* object, FieldNames& names,
-                                         Clauses shape, uint32_t& held) {
-  Py_ssize_t size = PyDict_GET_SIZE(object);
+                                         Clauses shape, uint32_t& held, CountFrom from) {
+  const Py_ssize_t size = from.size;
   auto fields = dict.fields();
-  Py_ssize_t found = 0;
-  for (size_t i = 0; i < fields.size(); ++i) {
+  Py_ssize_t found = from.found;
+  for (size_t i = from.first; i < fields.size(); ++i) {
     held = uint32_t(i);
     py::Owned fresh;
     PyObject* name = names.name(i, fresh);
@@ -179,6 +188,118 @@ class SeenFields {
     default:
       return 0;
   }
+}
+
+// One visit of a record's entries standing in for counting's lookups of the
+// leading fields: those up to and including the first field that is not a
+// scalar kind (field order). No user code runs before counting has checked
+// that field, so what the visit reads is what those lookups would find: the
+// scalar fields are decided on the spot by their type flags, and the first
+// other field's value is held for the walk. Keys are resolved by identity
+// with the interned names, then by text. A key that is not an exact str may
+// equal a name by its own `__eq__` and `__hash__`, so the visit gives up on
+// it and counting looks every field up.
+class LeadingFields {
+ public:
+  static constexpr size_t kMaxFields = 64;
+
+  explicit LeadingFields(std::span<const ir::Field> fields) noexcept : fields_(fields), end_(fields.size()) {
+    for (size_t i = 0; i < fields.size(); ++i) {
+      if (is_scalar_kind(fields[i].node.kind())) continue;
+      end_ = i + 1;
+      break;
+    }
+  }
+  LeadingFields(const LeadingFields&) = delete;
+  LeadingFields& operator=(const LeadingFields&) = delete;
+  ~LeadingFields() { Py_XDECREF(last_value_); }
+
+  // Whether every key was an exact str. The dict is locked for the visit
+  // (a no-op unless the interpreter is free-threaded) and nothing in it
+  // calls into the interpreter, so it reads one state of the dict.
+  bool visit(PyObject* object, const RecordKeys& keys) {
+    return py::with_object_lock(object, [&] {
+      Py_ssize_t position = 0;
+      PyObject* key = nullptr;
+      PyObject* value = nullptr;
+      while (PyDict_Next(object, &position, &key, &value)) {
+        int64_t field = keys.by_identity.field_of(key);
+        if (field < 0) {
+          if (!PyUnicode_CheckExact(key)) return false;
+          field = field_by_text(keys, key);
+        }
+        if (field >= 0 && size_t(field) < end_) note(size_t(field), value);
+      }
+      return true;
+    });
+  }
+
+  // The fields the visit stands in for: [0, end()).
+  size_t end() const noexcept { return end_; }
+  bool present(size_t field) const noexcept { return (present_ >> field) & 1; }
+  // Whether a present scalar field's value has the field's kind.
+  bool holds(size_t field) const noexcept { return ((failed_ >> field) & 1) == 0; }
+  // The value of the last leading field, when present and not a scalar kind.
+  PyObject* last_value() const noexcept { return last_value_; }
+
+ private:
+  static int64_t field_by_text(const RecordKeys& keys, PyObject* key) noexcept {
+    for (size_t i = 0; i < keys.names.size(); ++i)
+      if (same_exact_text(keys.names[i], key)) return int64_t(i);
+    return -1;
+  }
+
+  void note(size_t field, PyObject* value) noexcept {
+    const uint64_t bit = uint64_t(1) << field;
+    present_ |= bit;
+    const ir::Node& node = fields_[field].node;
+    if (!is_scalar_kind(node.kind())) {
+      last_value_ = Py_NewRef(value);
+    } else if (!PyValue{value}.has_kind(node.kind())) {
+      failed_ |= bit;
+    }
+  }
+
+  std::span<const ir::Field> fields_;
+  size_t end_;
+  uint64_t present_ = 0;
+  uint64_t failed_ = 0;
+  PyObject* last_value_ = nullptr;
+};
+
+// Counting with the leading fields read by one visit instead of one lookup
+// each: the same answer, `held` and user code as counting. `visited` is
+// cleared when the visit gave up before any check (counting decides alone).
+[[gnu::noinline]] int decide_by_visit(WalkContext& context, const Node& dict, PyObject* object, FieldNames& names,
+                                      Clauses shape, uint32_t& held, bool& visited) {
+  auto fields = dict.fields();
+  CountFrom from;
+  from.size = PyDict_GET_SIZE(object);
+  LeadingFields leading(fields);
+  visited = leading.visit(object, *names.keys());
+  if (!visited) return -1;
+  for (size_t i = 0; i < leading.end(); ++i) {
+    held = uint32_t(i);
+    if (!leading.present(i)) {
+      if (fields[i].required) return 0;
+      continue;
+    }
+    ++from.found;
+    if (is_scalar_kind(fields[i].node.kind()) ? !leading.holds(i)
+                                               : !context.check(fields[i].node, PyValue{leading.last_value()}))
+      return 0;
+  }
+  from.first = leading.end();
+  return decide_by_counting(context, dict, object, names, shape, held, from);
+}
+
+// Whether the leading fields may be read by a visit: the record's names are
+// interned, it has at most 64 fields, no clause or only the open one, and
+// the scalar checks the visit makes in place of dispatches have room below
+// the nesting bound.
+bool visit_fits(const WalkContext& context, const Node& dict, const FieldNames& names, Clauses shape) {
+  return names.keys() && shape != Clauses::Other && dict.fields().size() <= LeadingFields::kMaxFields &&
+         context.depth + 1 < kMaxNesting;
 }
 
 // Whether an undeclared key and its value are admitted, by the clauses' shape.
@@ -237,7 +358,11 @@ bool decide_dict(WalkContext& context, const Node& dict, PyObject* object, Field
   Clauses shape = clause_shape(dict);
   uint32_t held = 0;
   int answer = -1;
-  if (names.interned() && shape != Clauses::Other) answer = decide_by_counting(context, dict, object, names, shape, held);
+  bool visited = false;
+  if (visit_fits(context, dict, names, shape))
+    answer = decide_by_visit(context, dict, object, names, shape, held, visited);
+  if (!visited && names.interned() && shape != Clauses::Other)
+    answer = decide_by_counting(context, dict, object, names, shape, held, CountFrom{0, 0, PyDict_GET_SIZE(object)});
   if (answer < 0) {
     held = 0;
     answer = decide_by_entries(context, dict, object, names) ? 1 : 0;

@@ -60,6 +60,7 @@ bool Precompute::add_record(const Node& dict) {
   RecordKeys keys;
   if (!interned_names(dict.fields(), keys.names)) return false;
   for (uint32_t i = 0; i < dict.fields().size(); ++i) keys.field_of.emplace(dict.fields()[i].name_view(), i);
+  keys.by_identity.build(keys.names);
   record_keys_.insert(dict.first_payload(), std::move(keys));
   return true;
 }

@@ -52,6 +52,7 @@ class FieldNames {
 
   bool interned() const noexcept { return keys_ != nullptr || fields_.empty(); }
   const RecordKeys* keys() const noexcept { return keys_; }
+  std::span<const ir::Field> fields() const noexcept { return fields_; }
 
   // The name of field i as a str (borrowed from the precompute, or new in
   // `fresh`); null with an exception set.
@@ -142,6 +143,22 @@ class SeenFields {
   return false;
 }
 
+// Counting's answer once every declared field held, `found` of them present
+// in a dict whose size was `size`: every entry was a field's, or the open
+// clause admits the others.
+int counted_answer(PyObject* object, Py_ssize_t size, Py_ssize_t found, Clauses shape) {
+  if (PyDict_GET_SIZE(object) != size) return 0;
+  if (found == size) return 1;
+  switch (shape) {
+    case Clauses::AnyKeyAnyValue:
+      return 1;
+    case Clauses::StrKeyAnyValue:
+      return visit_entries(object, size, [](PyObject* key, PyObject*) { return PyUnicode_Check(key) != 0; }) ? 1 : 0;
+    default:
+      return 0;
+  }
+}
+
 // Where the counting strategy starts: at field `first`, with `found` of the
 // fields before it present and the dict's size read as `size`.
 struct CountFrom {
@@ -156,7 +173,7 @@ struct CountFrom {
 [[gnu::noinline]] int decide_by_counting(WalkContext& context, const Node& dict, PyObject* object, FieldNames& names,
                                          Clauses shape, uint32_t& held, CountFrom from) {
   const Py_ssize_t size = from.size;
-  auto fields = dict.fields();
+  auto fields = names.fields();
   Py_ssize_t found = from.found;
   for (size_t i = from.first; i < fields.size(); ++i) {
     held = uint32_t(i);
@@ -178,16 +195,7 @@ struct CountFrom {
     if (!context.check(fields[i].node, PyValue{item.get()})) return 0;
   }
   held = uint32_t(fields.size());
-  if (PyDict_GET_SIZE(object) != size) return 0;
-  if (found == size) return 1;
-  switch (shape) {
-    case Clauses::AnyKeyAnyValue:
-      return 1;
-    case Clauses::StrKeyAnyValue:
-      return visit_entries(object, size, [](PyObject* key, PyObject*) { return PyUnicode_Check(key) != 0; }) ? 1 : 0;
-    default:
-      return 0;
-  }
+  return counted_answer(object, size, found, shape);
 }
 
 // One visit of a record's entries standing in for counting's lookups of the
@@ -203,13 +211,8 @@ class LeadingFields {
  public:
   static constexpr size_t kMaxFields = 64;
 
-  explicit LeadingFields(std::span<const ir::Field> fields) noexcept : fields_(fields), end_(fields.size()) {
-    for (size_t i = 0; i < fields.size(); ++i) {
-      if (is_scalar_kind(fields[i].node.kind())) continue;
-      end_ = i + 1;
-      break;
-    }
-  }
+  LeadingFields(std::span<const ir::Field> fields, const RecordKeys& keys) noexcept
+      : fields_(fields), end_(keys.leading) {}
   LeadingFields(const LeadingFields&) = delete;
   LeadingFields& operator=(const LeadingFields&) = delete;
   ~LeadingFields() { Py_XDECREF(last_value_); }
@@ -236,9 +239,10 @@ class LeadingFields {
 
   // The fields the visit stands in for: [0, end()).
   size_t end() const noexcept { return end_; }
-  bool present(size_t field) const noexcept { return (present_ >> field) & 1; }
-  // Whether a present scalar field's value has the field's kind.
-  bool holds(size_t field) const noexcept { return ((failed_ >> field) & 1) == 0; }
+  // A bit per leading field: present; present and a scalar one whose value
+  // has another kind.
+  uint64_t present() const noexcept { return present_; }
+  uint64_t failed() const noexcept { return failed_; }
   // The value of the last leading field, when present and not a scalar kind.
   PyObject* last_value() const noexcept { return last_value_; }
 
@@ -272,33 +276,36 @@ class LeadingFields {
 // cleared when the visit gave up before any check (counting decides alone).
 [[gnu::noinline]] int decide_by_visit(WalkContext& context, const Node& dict, PyObject* object, FieldNames& names,
                                       Clauses shape, uint32_t& held, bool& visited) {
-  auto fields = dict.fields();
+  auto fields = names.fields();
+  const RecordKeys& keys = *names.keys();
   CountFrom from;
   from.size = PyDict_GET_SIZE(object);
-  LeadingFields leading(fields);
-  visited = leading.visit(object, *names.keys());
+  LeadingFields leading(fields, keys);
+  visited = leading.visit(object, keys);
   if (!visited) return -1;
-  for (size_t i = 0; i < leading.end(); ++i) {
-    held = uint32_t(i);
-    if (!leading.present(i)) {
-      if (fields[i].required) return 0;
-      continue;
-    }
-    ++from.found;
-    if (is_scalar_kind(fields[i].node.kind()) ? !leading.holds(i)
-                                               : !context.check(fields[i].node, PyValue{leading.last_value()}))
-      return 0;
+  // Counting fails at the first leading field that is required and absent
+  // or a scalar one of another kind; the fields before it held.
+  const uint64_t failing = (keys.leading_required & ~leading.present()) | leading.failed();
+  if (failing) {
+    held = uint32_t(__builtin_ctzll(failing));
+    return 0;
   }
+  const size_t last = leading.end() - 1;
+  held = uint32_t(last);
+  if (leading.last_value() && !context.check(fields[last].node, PyValue{leading.last_value()})) return 0;
+  from.found = Py_ssize_t(__builtin_popcountll(leading.present()));
   from.first = leading.end();
-  return decide_by_counting(context, dict, object, names, shape, held, from);
+  if (from.first < fields.size()) return decide_by_counting(context, dict, object, names, shape, held, from);
+  held = uint32_t(fields.size());
+  return counted_answer(object, from.size, from.found, shape);
 }
 
 // Whether the leading fields may be read by a visit: the record's names are
 // interned, it has at most 64 fields, no clause or only the open one, and
 // the scalar checks the visit makes in place of dispatches have room below
 // the nesting bound.
-bool visit_fits(const WalkContext& context, const Node& dict, const FieldNames& names, Clauses shape) {
-  return names.keys() && shape != Clauses::Other && dict.fields().size() <= LeadingFields::kMaxFields &&
+bool visit_fits(const WalkContext& context, const FieldNames& names, Clauses shape) {
+  return names.keys() && shape != Clauses::Other && names.fields().size() <= LeadingFields::kMaxFields &&
          context.depth + 1 < kMaxNesting;
 }
 
@@ -359,7 +366,7 @@ bool decide_dict(WalkContext& context, const Node& dict, PyObject* object, Field
   uint32_t held = 0;
   int answer = -1;
   bool visited = false;
-  if (visit_fits(context, dict, names, shape))
+  if (visit_fits(context, names, shape))
     answer = decide_by_visit(context, dict, object, names, shape, held, visited);
   if (!visited && names.interned() && shape != Clauses::Other)
     answer = decide_by_counting(context, dict, object, names, shape, held, CountFrom{0, 0, PyDict_GET_SIZE(object)});

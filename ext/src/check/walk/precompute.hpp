@@ -37,6 +37,10 @@ struct RecordKeys {
   std::vector<PyObject*> names;                               // interned, owned
   std::unordered_map<std::string_view, uint32_t> field_of;    // views into the schema's texts
   NameIdentityIndex by_identity;                              // the names' own objects
+  // The leading fields, up to and including the first that is not a scalar
+  // kind, and which of them are required (records of at most 64 fields).
+  size_t leading = 0;
+  uint64_t leading_required = 0;
 };
 
 struct AttributeNames {

@@ -243,6 +243,7 @@ class LeadingFields {
   // has another kind.
   uint64_t present() const noexcept { return present_; }
   uint64_t failed() const noexcept { return failed_; }
+  Py_ssize_t present_count() const noexcept { return present_count_; }
   // The value of the last leading field, when present and not a scalar kind.
   PyObject* last_value() const noexcept { return last_value_; }
 
@@ -256,6 +257,7 @@ class LeadingFields {
   void note(size_t field, PyObject* value) noexcept {
     const uint64_t bit = uint64_t(1) << field;
     present_ |= bit;
+    ++present_count_;
     const ir::Node& node = fields_[field].node;
     if (!is_scalar_kind(node.kind())) {
       last_value_ = Py_NewRef(value);
@@ -268,6 +270,7 @@ class LeadingFields {
   size_t end_;
   uint64_t present_ = 0;
   uint64_t failed_ = 0;
+  Py_ssize_t present_count_ = 0;
   PyObject* last_value_ = nullptr;
 };
 
@@ -293,7 +296,7 @@ class LeadingFields {
   const size_t last = leading.end() - 1;
   held = uint32_t(last);
   if (leading.last_value() && !context.check(fields[last].node, PyValue{leading.last_value()})) return 0;
-  from.found = Py_ssize_t(__builtin_popcountll(leading.present()));
+  from.found = leading.present_count();
   from.first = leading.end();
   if (from.first < fields.size()) return decide_by_counting(context, dict, object, names, shape, held, from);
   held = uint32_t(fields.size());

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "check/walk/dict_lookup.hpp"
@@ -222,6 +223,7 @@ class LeadingFields {
   // calls into the interpreter, so it reads one state of the dict.
   bool visit(PyObject* object, const RecordKeys& keys) {
     return py::with_object_lock(object, [&] {
+      size_ = PyDict_GET_SIZE(object);
       Py_ssize_t position = 0;
       PyObject* key = nullptr;
       PyObject* value = nullptr;
@@ -244,8 +246,10 @@ class LeadingFields {
   uint64_t present() const noexcept { return present_; }
   uint64_t failed() const noexcept { return failed_; }
   Py_ssize_t present_count() const noexcept { return present_count_; }
+  // The dict's size in the state visited.
+  Py_ssize_t size() const noexcept { return size_; }
   // The value of the last leading field, when present and not a scalar kind.
-  PyObject* last_value() const noexcept { return last_value_; }
+  py::Owned take_last_value() noexcept { return py::Owned::steal(std::exchange(last_value_, nullptr)); }
 
  private:
   static int64_t field_by_text(const RecordKeys& keys, PyObject* key) noexcept {
@@ -271,36 +275,35 @@ class LeadingFields {
   uint64_t present_ = 0;
   uint64_t failed_ = 0;
   Py_ssize_t present_count_ = 0;
+  Py_ssize_t size_ = 0;
   PyObject* last_value_ = nullptr;
 };
 
-// Counting with the leading fields read by one visit instead of one lookup
-// each: the same answer, `held` and user code as counting. `visited` is
-// cleared when the visit gave up before any check (counting decides alone).
-[[gnu::noinline]] int decide_by_visit(WalkContext& context, const Node& dict, PyObject* object, FieldNames& names,
-                                      Clauses shape, uint32_t& held, bool& visited) {
-  auto fields = names.fields();
-  const RecordKeys& keys = *names.keys();
-  CountFrom from;
-  from.size = PyDict_GET_SIZE(object);
+// What a visit of the leading fields tells counting.
+struct LeadingVisit {
+  bool visited = false;     // false: a key that is not an exact str (nothing else is set)
+  int64_t failing = -1;     // the first leading field counting fails at, or -1
+  Py_ssize_t found = 0;     // leading fields present
+  Py_ssize_t size = 0;      // the dict's size in the state visited
+  py::Owned last_value;     // the last leading field's value, when it is not a scalar kind
+};
+
+// Visits the entries in a frame of its own, so that the walk below the
+// record does not carry it.
+[[gnu::noinline]] LeadingVisit visit_leading(PyObject* object, const RecordKeys& keys,
+                                             std::span<const ir::Field> fields) {
+  LeadingVisit result;
   LeadingFields leading(fields, keys);
-  visited = leading.visit(object, keys);
-  if (!visited) return -1;
+  result.visited = leading.visit(object, keys);
+  if (!result.visited) return result;
   // Counting fails at the first leading field that is required and absent
   // or a scalar one of another kind; the fields before it held.
   const uint64_t failing = (keys.leading_required & ~leading.present()) | leading.failed();
-  if (failing) {
-    held = uint32_t(__builtin_ctzll(failing));
-    return 0;
-  }
-  const size_t last = leading.end() - 1;
-  held = uint32_t(last);
-  if (leading.last_value() && !context.check(fields[last].node, PyValue{leading.last_value()})) return 0;
-  from.found = leading.present_count();
-  from.first = leading.end();
-  if (from.first < fields.size()) return decide_by_counting(context, dict, object, names, shape, held, from);
-  held = uint32_t(fields.size());
-  return counted_answer(object, from.size, from.found, shape);
+  if (failing) result.failing = __builtin_ctzll(failing);
+  result.found = leading.present_count();
+  result.size = leading.size();
+  result.last_value = leading.take_last_value();
+  return result;
 }
 
 // Whether the leading fields may be read by a visit: the record's names are
@@ -368,11 +371,25 @@ bool decide_dict(WalkContext& context, const Node& dict, PyObject* object, Field
   Clauses shape = clause_shape(dict);
   uint32_t held = 0;
   int answer = -1;
-  bool visited = false;
-  if (visit_fits(context, names, shape))
-    answer = decide_by_visit(context, dict, object, names, shape, held, visited);
-  if (!visited && names.interned() && shape != Clauses::Other)
-    answer = decide_by_counting(context, dict, object, names, shape, held, CountFrom{0, 0, PyDict_GET_SIZE(object)});
+  // Counting, with the leading fields read by one visit where it fits: the
+  // same answer, `held` and user code as counting alone.
+  bool decided = false;
+  CountFrom from{0, 0, PyDict_GET_SIZE(object)};
+  if (visit_fits(context, names, shape)) {
+    LeadingVisit leading = visit_leading(object, *names.keys(), names.fields());
+    if (leading.visited) {
+      from = CountFrom{names.keys()->leading, leading.found, leading.size};
+      const size_t last = from.first - 1;
+      if (leading.failing >= 0 || (leading.last_value && !context.check(names.fields()[last].node,
+                                                                         PyValue{leading.last_value.get()}))) {
+        held = uint32_t(leading.failing >= 0 ? size_t(leading.failing) : last);
+        answer = 0;
+        decided = true;
+      }
+    }
+  }
+  if (!decided && names.interned() && shape != Clauses::Other)
+    answer = decide_by_counting(context, dict, object, names, shape, held, from);
   if (answer < 0) {
     held = 0;
     answer = decide_by_entries(context, dict, object, names) ? 1 : 0;

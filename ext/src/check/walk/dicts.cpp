@@ -388,8 +388,13 @@ bool decide_dict(WalkContext& context, const Node& dict, PyObject* object, Field
       }
     }
   }
-  if (!decided && names.interned() && shape != Clauses::Other)
+  if (!decided && from.first > 0 && from.first == names.fields().size()) {
+    // The visit stood in for every lookup.
+    held = uint32_t(from.first);
+    answer = counted_answer(object, from.size, from.found, shape);
+  } else if (!decided && names.interned() && shape != Clauses::Other) {
     answer = decide_by_counting(context, dict, object, names, shape, held, from);
+  }
   if (answer < 0) {
     held = 0;
     answer = decide_by_entries(context, dict, object, names) ? 1 : 0;

@@ -230,6 +230,92 @@ def test_record_keys_are_matched_to_fields_in_any_order_and_spelling():
             assert failure(v, value).errors
 
 
+class FoldedKey(str):
+    """A str key equal to its text in any case, hashing like its lower case."""
+
+    def __hash__(self):
+        return hash(self.lower())
+
+    def __eq__(self, other):
+        return isinstance(other, str) and self.lower() == other.lower()
+
+
+class LooksLikeName:
+    """No str, but hashing and comparing like "name"."""
+
+    def __hash__(self):
+        return hash("name")
+
+    def __eq__(self, other):
+        return other == "name"
+
+
+class Plain(str):
+    pass
+
+
+def test_record_keys_of_every_kind_find_the_fields_a_lookup_finds():
+    # A record is decided as if each field were looked up in the dict: keys
+    # that are the schema's names, equal exact str, str subclasses and other
+    # objects equal to a name by their own __eq__ and __hash__.
+    spec = {"name": str, "café": int, "tags?": list[str]}
+    validators = [Validator(spec), Validator({**spec, str: t.anything}), Validator({**spec, t.anything: t.anything})]
+    made = "".join(["na", "me"])
+    made_cafe = "".join(["caf", "é"])
+    cases = [
+        ({"name": "x", "café": 1}, [True, True, True]),
+        ({made: "x", made_cafe: 1, "tags": ["a"]}, [True, True, True]),
+        ({"café": 1, "tags": [], "name": "x"}, [True, True, True]),
+        ({"name": "x"}, [False, False, False]),  # a required field missing
+        ({"name": "x", "café": 1, "tags": None}, [False, False, False]),  # an optional one present and wrong
+        ({"name": "x", "café": "1"}, [False, False, False]),
+        ({"name": "x", "café": 1, "Name": "y"}, [False, True, True]),
+        ({"name": "x", "café": 1, 5: "y"}, [False, False, True]),
+        ({FoldedKey("NAME"): "x", "café": 1}, [True, True, True]),
+        ({FoldedKey("NAME"): 2, "café": 1}, [False, False, False]),
+        ({Plain("name"): "x", "café": 1}, [True, True, True]),
+        ({LooksLikeName(): "x", "café": 1}, [True, True, True]),
+        ({LooksLikeName(): 2, "café": 1}, [False, False, False]),
+    ]
+    for value, answers in cases:
+        assert [v.is_valid(value) for v in validators] == answers, value
+        for v, answer in zip(validators, answers):
+            if answer:
+                v.validate(value)
+            else:
+                assert failure(v, value).errors
+
+
+def test_a_field_changed_by_a_predicate_is_checked_as_it_is_when_reached():
+    def replace(key, new):
+        def predicate(item):
+            value[key] = new
+            return True
+        return predicate
+
+    # Fields are checked in name order: "b" after "a", "0" before it.
+    later = Validator({"a": Annotated[list[int], at.Predicate(replace("b", "x"))], "b": int})
+    value = {"b": 1, "a": [1]}
+    assert not later.is_valid(value)
+    value["b"] = 1
+    assert reported(later, value)[0][:2] == ("int_type", ("b",))
+    earlier = Validator({"a": Annotated[list[int], at.Predicate(replace("0", "x"))], "0": int})
+    value = {"a": [1], "0": 1}
+    assert earlier.is_valid(value)
+
+
+def test_records_of_more_than_64_fields():
+    names = [f"f{i:02}" for i in range(70)]
+    v = Validator({**{name: int for name in names}, "tags?": list[str]})
+    member = {name: i for i, name in enumerate(names)}
+    assert v.is_valid(member) and v.is_valid({**member, "tags": ["a"]})
+    assert reported(v, {**member, "f66": "x"}) == [("int_type", ("f66",), "int", "'x'")]
+    missing = dict(member)
+    del missing["f65"]
+    assert reported(v, missing) == [("missing_key", ("f65",), 'required key "f65"', "missing")]
+    assert not v.is_valid({**member, "extra": 1}) and not v.is_valid({**member, "tags": [1]})
+
+
 @pytest.mark.parametrize("value, member", [
     ([[1.5, 2.5], [3.5, -0.0], []], True),
     ([[1.5, 2.5], [3.5, 4]], False),  # an int among the floats

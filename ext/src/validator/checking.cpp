@@ -95,7 +95,7 @@ PyMethodDef methods[] = {
 int is_member(PyObject* validator, PyObject* object) {
   const check::Precompute* precompute = precompute_of(validator);
   if (!precompute) return -1;
-  return check::run_walk(schema_of(validator), precompute, check::PyValue{object}, check::WalkMode::Decide).member;
+  return check::decide_walk(schema_of(validator), precompute, check::PyValue{object});
 }
 
 int validate_object(PyObject* validator, PyObject* object, bool fail_fast) {

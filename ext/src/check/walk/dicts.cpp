@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "check/walk/dict_lookup.hpp"
@@ -51,6 +52,8 @@ class FieldNames {
       : keys_(context.precompute ? context.precompute->record_keys(dict) : nullptr), fields_(dict.fields()) {}
 
   bool interned() const noexcept { return keys_ != nullptr || fields_.empty(); }
+  const RecordKeys* keys() const noexcept { return keys_; }
+  std::span<const ir::Field> fields() const noexcept { return fields_; }
 
   // The name of field i as a str (borrowed from the precompute, or new in
   // `fresh`); null with an exception set.
@@ -141,15 +144,39 @@ class SeenFields {
   return false;
 }
 
+// Counting's answer once every declared field held, `found` of them present
+// in a dict whose size was `size`: every entry was a field's, or the open
+// clause admits the others.
+int counted_answer(PyObject* object, Py_ssize_t size, Py_ssize_t found, Clauses shape) {
+  if (PyDict_GET_SIZE(object) != size) return 0;
+  if (found == size) return 1;
+  switch (shape) {
+    case Clauses::AnyKeyAnyValue:
+      return 1;
+    case Clauses::StrKeyAnyValue:
+      return visit_entries(object, size, [](PyObject* key, PyObject*) { return PyUnicode_Check(key) != 0; }) ? 1 : 0;
+    default:
+      return 0;
+  }
+}
+
+// Where the counting strategy starts: at field `first`, with `found` of the
+// fields before it present and the dict's size read as `size`.
+struct CountFrom {
+  size_t first = 0;
+  Py_ssize_t found = 0;
+  Py_ssize_t size = 0;
+};
+
 // The counting strategy: 1 member, 0 not a member, -1 a lookup raised (the
 // entry-driven strategy decides instead). `held` is set to the number of
 // declared fields that held before a failure.
 [[gnu::noinline]] int decide_by_counting(WalkContext& context, const Node& dict, PyObject* object, FieldNames& names,
-                                         Clauses shape, uint32_t& held) {
-  Py_ssize_t size = PyDict_GET_SIZE(object);
-  auto fields = dict.fields();
-  Py_ssize_t found = 0;
-  for (size_t i = 0; i < fields.size(); ++i) {
+                                         Clauses shape, uint32_t& held, CountFrom from) {
+  const Py_ssize_t size = from.size;
+  auto fields = names.fields();
+  Py_ssize_t found = from.found;
+  for (size_t i = from.first; i < fields.size(); ++i) {
     held = uint32_t(i);
     py::Owned fresh;
     PyObject* name = names.name(i, fresh);
@@ -169,16 +196,123 @@ class SeenFields {
     if (!context.check(fields[i].node, PyValue{item.get()})) return 0;
   }
   held = uint32_t(fields.size());
-  if (PyDict_GET_SIZE(object) != size) return 0;
-  if (found == size) return 1;
-  switch (shape) {
-    case Clauses::AnyKeyAnyValue:
-      return 1;
-    case Clauses::StrKeyAnyValue:
-      return visit_entries(object, size, [](PyObject* key, PyObject*) { return PyUnicode_Check(key) != 0; }) ? 1 : 0;
-    default:
-      return 0;
+  return counted_answer(object, size, found, shape);
+}
+
+// One visit of a record's entries standing in for counting's lookups of the
+// leading fields: those up to and including the first field that is not a
+// scalar kind (field order). No user code runs before counting has checked
+// that field, so what the visit reads is what those lookups would find: the
+// scalar fields are decided on the spot by their type flags, and the first
+// other field's value is held for the walk. Keys are resolved by identity
+// with the interned names, then by text. A key that is not an exact str may
+// equal a name by its own `__eq__` and `__hash__`, so the visit gives up on
+// it and counting looks every field up.
+class LeadingFields {
+ public:
+  static constexpr size_t kMaxFields = 64;
+
+  LeadingFields(std::span<const ir::Field> fields, const RecordKeys& keys) noexcept
+      : fields_(fields), end_(keys.leading) {}
+  LeadingFields(const LeadingFields&) = delete;
+  LeadingFields& operator=(const LeadingFields&) = delete;
+  ~LeadingFields() { Py_XDECREF(last_value_); }
+
+  // Whether every key was an exact str. The dict is locked for the visit
+  // (a no-op unless the interpreter is free-threaded) and nothing in it
+  // calls into the interpreter, so it reads one state of the dict.
+  bool visit(PyObject* object, const RecordKeys& keys) {
+    return py::with_object_lock(object, [&] {
+      size_ = PyDict_GET_SIZE(object);
+      Py_ssize_t position = 0;
+      PyObject* key = nullptr;
+      PyObject* value = nullptr;
+      while (PyDict_Next(object, &position, &key, &value)) {
+        int64_t field = keys.by_identity.field_of(key);
+        if (field < 0) {
+          if (!PyUnicode_CheckExact(key)) return false;
+          field = field_by_text(keys, key);
+        }
+        if (field >= 0 && size_t(field) < end_) note(size_t(field), value);
+      }
+      return true;
+    });
   }
+
+  // The fields the visit stands in for: [0, end()).
+  size_t end() const noexcept { return end_; }
+  // A bit per leading field: present; present and a scalar one whose value
+  // has another kind.
+  uint64_t present() const noexcept { return present_; }
+  uint64_t failed() const noexcept { return failed_; }
+  Py_ssize_t present_count() const noexcept { return present_count_; }
+  // The dict's size in the state visited.
+  Py_ssize_t size() const noexcept { return size_; }
+  // The value of the last leading field, when present and not a scalar kind.
+  py::Owned take_last_value() noexcept { return py::Owned::steal(std::exchange(last_value_, nullptr)); }
+
+ private:
+  static int64_t field_by_text(const RecordKeys& keys, PyObject* key) noexcept {
+    for (size_t i = 0; i < keys.names.size(); ++i)
+      if (same_exact_text(keys.names[i], key)) return int64_t(i);
+    return -1;
+  }
+
+  void note(size_t field, PyObject* value) noexcept {
+    const uint64_t bit = uint64_t(1) << field;
+    present_ |= bit;
+    ++present_count_;
+    const ir::Node& node = fields_[field].node;
+    if (!is_scalar_kind(node.kind())) {
+      last_value_ = Py_NewRef(value);
+    } else if (!PyValue{value}.has_kind(node.kind())) {
+      failed_ |= bit;
+    }
+  }
+
+  std::span<const ir::Field> fields_;
+  size_t end_;
+  uint64_t present_ = 0;
+  uint64_t failed_ = 0;
+  Py_ssize_t present_count_ = 0;
+  Py_ssize_t size_ = 0;
+  PyObject* last_value_ = nullptr;
+};
+
+// What a visit of the leading fields tells counting.
+struct LeadingVisit {
+  bool visited = false;     // false: a key that is not an exact str (nothing else is set)
+  int64_t failing = -1;     // the first leading field counting fails at, or -1
+  Py_ssize_t found = 0;     // leading fields present
+  Py_ssize_t size = 0;      // the dict's size in the state visited
+  py::Owned last_value;     // the last leading field's value, when it is not a scalar kind
+};
+
+// Visits the entries in a frame of its own, so that the walk below the
+// record does not carry it.
+[[gnu::noinline]] LeadingVisit visit_leading(PyObject* object, const RecordKeys& keys,
+                                             std::span<const ir::Field> fields) {
+  LeadingVisit result;
+  LeadingFields leading(fields, keys);
+  result.visited = leading.visit(object, keys);
+  if (!result.visited) return result;
+  // Counting fails at the first leading field that is required and absent
+  // or a scalar one of another kind; the fields before it held.
+  const uint64_t failing = (keys.leading_required & ~leading.present()) | leading.failed();
+  if (failing) result.failing = __builtin_ctzll(failing);
+  result.found = leading.present_count();
+  result.size = leading.size();
+  result.last_value = leading.take_last_value();
+  return result;
+}
+
+// Whether the leading fields may be read by a visit: the record's names are
+// interned, it has at most 64 fields, no clause or only the open one, and
+// the scalar checks the visit makes in place of dispatches have room below
+// the nesting bound.
+bool visit_fits(const WalkContext& context, const FieldNames& names, Clauses shape) {
+  return names.keys() && shape != Clauses::Other && names.fields().size() <= LeadingFields::kMaxFields &&
+         context.depth + 1 < kMaxNesting;
 }
 
 // Whether an undeclared key and its value are admitted, by the clauses' shape.
@@ -237,7 +371,30 @@ bool decide_dict(WalkContext& context, const Node& dict, PyObject* object, Field
   Clauses shape = clause_shape(dict);
   uint32_t held = 0;
   int answer = -1;
-  if (names.interned() && shape != Clauses::Other) answer = decide_by_counting(context, dict, object, names, shape, held);
+  // Counting, with the leading fields read by one visit where it fits: the
+  // same answer, `held` and user code as counting alone.
+  bool decided = false;
+  CountFrom from{0, 0, PyDict_GET_SIZE(object)};
+  if (visit_fits(context, names, shape)) {
+    LeadingVisit leading = visit_leading(object, *names.keys(), names.fields());
+    if (leading.visited) {
+      from = CountFrom{names.keys()->leading, leading.found, leading.size};
+      const size_t last = from.first - 1;
+      if (leading.failing >= 0 || (leading.last_value && !context.check(names.fields()[last].node,
+                                                                         PyValue{leading.last_value.get()}))) {
+        held = uint32_t(leading.failing >= 0 ? size_t(leading.failing) : last);
+        answer = 0;
+        decided = true;
+      }
+    }
+  }
+  if (!decided && from.first > 0 && from.first == names.fields().size()) {
+    // The visit stood in for every lookup.
+    held = uint32_t(from.first);
+    answer = counted_answer(object, from.size, from.found, shape);
+  } else if (!decided && names.interned() && shape != Clauses::Other) {
+    answer = decide_by_counting(context, dict, object, names, shape, held, from);
+  }
   if (answer < 0) {
     held = 0;
     answer = decide_by_entries(context, dict, object, names) ? 1 : 0;

@@ -60,6 +60,16 @@ bool Precompute::add_record(const Node& dict) {
   RecordKeys keys;
   if (!interned_names(dict.fields(), keys.names)) return false;
   for (uint32_t i = 0; i < dict.fields().size(); ++i) keys.field_of.emplace(dict.fields()[i].name_view(), i);
+  keys.by_identity.build(keys.names);
+  keys.leading = dict.fields().size();
+  for (size_t i = 0; i < dict.fields().size(); ++i) {
+    const ir::Field& field = dict.fields()[i];
+    if (field.required && i < 64) keys.leading_required |= uint64_t(1) << i;
+    if (field.node.kind() > NodeKind::Bytes) {  // not a scalar kind
+      keys.leading = i + 1;
+      break;
+    }
+  }
   record_keys_.insert(dict.first_payload(), std::move(keys));
   return true;
 }

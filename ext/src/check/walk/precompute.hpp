@@ -5,7 +5,8 @@
 // definitions that are the JSON value set (json_value_sets.hpp):
 //
 //   record keys      a Dict's field list -> the names as interned str objects
-//                    (field order) and an index from name text to field
+//                    (field order), an index from name text to field and
+//                    one from the name objects' addresses to field
 //   attribute names  an Object's field list -> the names as interned str objects
 //   literal sets     a Union whose members are all exact int/str literals ->
 //                    a hash set of the int64 values and one of the UTF-8 texts
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "check/walk/json_value_sets.hpp"
+#include "check/walk/name_identity_index.hpp"
 #include "check/walk/pattern_hook.hpp"
 #include "check/walk/pointer_map.hpp"
 #include "ir/schema.hpp"
@@ -34,6 +36,11 @@ namespace tarnwick::check {
 struct RecordKeys {
   std::vector<PyObject*> names;                               // interned, owned
   std::unordered_map<std::string_view, uint32_t> field_of;    // views into the schema's texts
+  NameIdentityIndex by_identity;                              // the names' own objects
+  // The leading fields, up to and including the first that is not a scalar
+  // kind, and which of them are required (records of at most 64 fields).
+  size_t leading = 0;
+  uint64_t leading_required = 0;
 };
 
 struct AttributeNames {

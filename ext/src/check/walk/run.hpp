@@ -25,6 +25,20 @@ void restore_exception(py::Owned exception);
 // "too_many_errors" violation saying how many more.
 std::vector<errors::Violation> reported_violations(ViolationStore& store, const ViolationList& list);
 
+// The deciding walk alone (`is_valid`, `in`): 1 a member, 0 not, -1 a fatal
+// exception was raised (now set as the current Python error). Makes no
+// violation list or store, so a call costs little beyond the walk itself.
+template <typename Value>
+int decide_walk(const ir::Schema& schema, const Precompute* precompute, const Value& value) {
+  WalkContext context(schema.pool, schema.definitions, precompute, WalkMode::Decide, nullptr, nullptr);
+  bool member = context.check(schema.root, value);
+  if (context.pending_error) {
+    restore_exception(std::move(context.pending_error));
+    return -1;
+  }
+  return member ? 1 : 0;
+}
+
 template <typename Value>
 WalkOutcome run_walk(const ir::Schema& schema, const Precompute* precompute, const Value& value, WalkMode mode) {
   WalkOutcome outcome;

@@ -10,7 +10,8 @@
 // An intersection explains every member that failed inside the value, and
 // stops at a member that rejected the value as a whole; a violation two
 // members share (an explanation the memo lists again) is reported once. A
-// complement decides its inner node and fails when that matches.
+// complement decides its inner node and fails when that matches (a scalar
+// kind by its type test alone, as `complement(bool)` beside numbers).
 //
 // Both operators explain one value through several members, so while they
 // do the explanation memo is active (explanation_memo.hpp).
@@ -157,9 +158,12 @@ template <typename Value>
 template <typename Value>
 [[gnu::noinline]] bool check_complement(WalkContext& context, const ir::Node& node, const Value& value) {
   bool inner_matched;
-  {
+  const ir::Node& inner = node.inner();
+  if (inner.kind() <= ir::NodeKind::Bytes) {
+    inner_matched = value.has_kind(inner.kind());  // a scalar kind: one type test, no sub-walk
+  } else {
     SubWalk sub(context, WalkMode::Decide, nullptr);
-    inner_matched = context.check(node.inner(), value);
+    inner_matched = context.check(inner, value);
   }
   if (!inner_matched) return true;
   if (context.recording())

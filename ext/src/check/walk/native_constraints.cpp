@@ -32,6 +32,13 @@ bool native_bound(PyObject* bound, NativeNumber& out) noexcept {
     return true;
   }
   if (!PyLong_CheckExact(bound)) return false;
+#if PY_VERSION_HEX >= 0x030C0000
+  if (PyUnstable_Long_IsCompact(reinterpret_cast<PyLongObject*>(bound))) {
+    out.is_int = true;
+    out.integer = int64_t(PyUnstable_Long_CompactValue(reinterpret_cast<PyLongObject*>(bound)));
+    return true;
+  }
+#endif
   int overflow = 0;
   long long value = PyLong_AsLongLongAndOverflow(bound, &overflow);
   if (overflow != 0 || (value == -1 && PyErr_Occurred())) {

@@ -42,6 +42,12 @@ struct PyValue {
   // An exact int that fits in 64 signed bits.
   bool exact_int64(int64_t& out) const noexcept {
     if (!PyLong_CheckExact(object)) return false;
+#if PY_VERSION_HEX >= 0x030C0000
+    if (PyUnstable_Long_IsCompact(reinterpret_cast<PyLongObject*>(object))) {  // one digit: no conversion call
+      out = int64_t(PyUnstable_Long_CompactValue(reinterpret_cast<PyLongObject*>(object)));
+      return true;
+    }
+#endif
     int overflow = 0;
     long long value = PyLong_AsLongLongAndOverflow(object, &overflow);
     if (overflow != 0) return false;

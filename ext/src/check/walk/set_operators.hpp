@@ -73,7 +73,10 @@ template <typename Value>
 // the value is an exact int within 64 bits or an exact str: 1 or 0; else -1.
 template <typename Value>
 int literal_set_answer(const WalkContext& context, const ir::Node& node, const Value& value) {
-  const LiteralSet* set = context.precompute ? context.precompute->literal_set(node) : nullptr;
+  // Only a union of literals has a set: another one is not looked up.
+  if (!context.precompute || node.members().empty() || node.members().front().kind() != ir::NodeKind::Literal)
+    return -1;
+  const LiteralSet* set = context.precompute->literal_set(node);
   if (!set) return -1;
   int64_t number = 0;
   if (value.exact_int64(number)) return set->ints.count(number) ? 1 : 0;
@@ -135,8 +138,14 @@ template <typename Value>
 [[gnu::noinline]] bool check_intersection(WalkContext& context, const ir::Node& node, const Value& value) {
   auto members = node.members();
   if (context.mode != WalkMode::Collect) {
-    for (const ir::Node& member : members)
+    for (const ir::Node& member : members) {
+      // A complement of a scalar kind (`complement(bool)` beside numbers) is its type test.
+      if (member.kind() == ir::NodeKind::Complement && member.inner().kind() <= ir::NodeKind::Bytes) {
+        if (value.has_kind(member.inner().kind())) return false;
+        continue;
+      }
       if (!context.check(member, value)) return false;
+    }
     return true;
   }
   MemoScope memo_scope(context, members_may_meet_below(context, members, value));

@@ -44,6 +44,8 @@ template <typename Value>
 int native_constraints_answer(WalkContext& context, std::span<const ir::Constraint> constraints,
                               const Value& value) {
   using ir::ConstraintKind;
+  NativeNumber number;
+  int number_read = -1;  // the value's number, read at the first bound (a JSON float token is converted once)
   for (const ir::Constraint& constraint : constraints) {
     switch (constraint.kind) {
       case ConstraintKind::MinLen:
@@ -58,8 +60,9 @@ int native_constraints_answer(WalkContext& context, std::span<const ir::Constrai
       case ConstraintKind::Gt:
       case ConstraintKind::Le:
       case ConstraintKind::Lt: {
-        NativeNumber number, bound;
-        if (!value.native_number(number)) return -1;
+        NativeNumber bound;
+        if (number_read < 0) number_read = value.native_number(number) ? 1 : 0;
+        if (number_read == 0) return -1;
         PyObject* pooled = context.pool.at(constraint.value);
         if (!pooled || !native_bound(pooled, bound)) return -1;
         if (!bound_satisfied(constraint.kind, compare_numbers(number, bound))) return 0;

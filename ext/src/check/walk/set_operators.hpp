@@ -129,8 +129,13 @@ template <typename Value>
   if (context.recording()) return explain_union(context, node, value);
   int answer = literal_set_answer(context, node, value);
   if (answer >= 0) return answer == 1;
-  for (const ir::Node& member : node.members())
+  for (const ir::Node& member : node.members()) {
+    if (member.kind() <= ir::NodeKind::Bytes) {  // a scalar kind: its type test, no dispatch when it fails
+      if (value.has_kind(member.kind())) return !context.abort;
+      continue;
+    }
     if (context.check(member, value)) return true;
+  }
   return false;
 }
 
@@ -141,7 +146,7 @@ template <typename Value>
     for (const ir::Node& member : members) {
       // A complement of a scalar kind (`complement(bool)` beside numbers) is its type test.
       if (member.kind() == ir::NodeKind::Complement && member.inner().kind() <= ir::NodeKind::Bytes) {
-        if (value.has_kind(member.inner().kind())) return false;
+        if (value.has_kind(member.inner().kind()) || context.abort) return false;
         continue;
       }
       if (!context.check(member, value)) return false;

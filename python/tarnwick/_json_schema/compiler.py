@@ -499,7 +499,10 @@ class Compiler:
             constraints.append(checks.unique_items)
         elif "uniqueItems" in schema and not isinstance(schema["uniqueItems"], bool):
             raise fail(here, "uniqueItems", "must be a boolean")
-        parts = [structure, refine(list, constraints)] if constraints else [structure]
+        if isinstance(structure, list) or structure is list:
+            parts = [refine(structure, constraints)]  # one sequence: its items and its length in one walk
+        else:
+            parts = [structure, refine(list, constraints)] if constraints else [structure]
         if "contains" in schema and "contains" in keywords:
             parts.append(self.contains(here, schema, keywords))
         return meet(parts)

@@ -12,6 +12,7 @@
 
 #include "check/walk/context.hpp"
 #include "check/walk/json_value_sets.hpp"
+#include "check/walk/native_constraints.hpp"
 #include "check/walk/python_object.hpp"
 #include "errors/value_text.hpp"
 #include "ir/node.hpp"
@@ -41,6 +42,12 @@ struct PyValue {
   // An exact int that fits in 64 signed bits.
   bool exact_int64(int64_t& out) const noexcept {
     if (!PyLong_CheckExact(object)) return false;
+#if PY_VERSION_HEX >= 0x030C0000
+    if (PyUnstable_Long_IsCompact(reinterpret_cast<PyLongObject*>(object))) {  // one digit: no conversion call
+      out = int64_t(PyUnstable_Long_CompactValue(reinterpret_cast<PyLongObject*>(object)));
+      return true;
+    }
+#endif
     int overflow = 0;
     long long value = PyLong_AsLongLongAndOverflow(object, &overflow);
     if (overflow != 0) return false;
@@ -48,8 +55,30 @@ struct PyValue {
     return true;
   }
 
-  // The length is read from the object when a constraint needs it.
-  bool native_length(std::size_t&) const noexcept { return false; }
+  // The stored length of a builtin str, list, tuple or dict (or of a subclass:
+  // the storage is read, as the length constraint reads it).
+  bool native_length(std::size_t& out) const noexcept {
+    if (PyUnicode_Check(object)) out = std::size_t(PyUnicode_GET_LENGTH(object));
+    else if (PyList_Check(object)) out = std::size_t(PyList_GET_SIZE(object));
+    else if (PyTuple_Check(object)) out = std::size_t(PyTuple_GET_SIZE(object));
+    else if (PyDict_Check(object)) out = std::size_t(PyDict_GET_SIZE(object));
+    else return false;
+    return true;
+  }
+
+  // An exact int within 64 bits or an exact float (a bool or a subclass is not exact).
+  bool native_number(NativeNumber& out) const noexcept {
+    if (PyFloat_CheckExact(object)) {
+      out.is_int = false;
+      out.real = PyFloat_AS_DOUBLE(object);
+      return true;
+    }
+    int64_t integer = 0;
+    if (!exact_int64(integer)) return false;
+    out.is_int = true;
+    out.integer = integer;
+    return true;
+  }
 
   // The UTF-8 text of an exact str (false for one with a lone surrogate).
   bool exact_text(std::string_view& out, std::string&) const noexcept {

@@ -10,7 +10,8 @@
 // An intersection explains every member that failed inside the value, and
 // stops at a member that rejected the value as a whole; a violation two
 // members share (an explanation the memo lists again) is reported once. A
-// complement decides its inner node and fails when that matches.
+// complement decides its inner node and fails when that matches (a scalar
+// kind by its type test alone, as `complement(bool)` beside numbers).
 //
 // Both operators explain one value through several members, so while they
 // do the explanation memo is active (explanation_memo.hpp).
@@ -72,7 +73,10 @@ template <typename Value>
 // the value is an exact int within 64 bits or an exact str: 1 or 0; else -1.
 template <typename Value>
 int literal_set_answer(const WalkContext& context, const ir::Node& node, const Value& value) {
-  const LiteralSet* set = context.precompute ? context.precompute->literal_set(node) : nullptr;
+  // Only a union of literals has a set: another one is not looked up.
+  if (!context.precompute || node.members().empty() || node.members().front().kind() != ir::NodeKind::Literal)
+    return -1;
+  const LiteralSet* set = context.precompute->literal_set(node);
   if (!set) return -1;
   int64_t number = 0;
   if (value.exact_int64(number)) return set->ints.count(number) ? 1 : 0;
@@ -125,8 +129,13 @@ template <typename Value>
   if (context.recording()) return explain_union(context, node, value);
   int answer = literal_set_answer(context, node, value);
   if (answer >= 0) return answer == 1;
-  for (const ir::Node& member : node.members())
+  for (const ir::Node& member : node.members()) {
+    if (member.kind() <= ir::NodeKind::Bytes) {  // a scalar kind: its type test, no dispatch when it fails
+      if (value.has_kind(member.kind())) return !context.abort;
+      continue;
+    }
     if (context.check(member, value)) return true;
+  }
   return false;
 }
 
@@ -134,8 +143,14 @@ template <typename Value>
 [[gnu::noinline]] bool check_intersection(WalkContext& context, const ir::Node& node, const Value& value) {
   auto members = node.members();
   if (context.mode != WalkMode::Collect) {
-    for (const ir::Node& member : members)
+    for (const ir::Node& member : members) {
+      // A complement of a scalar kind (`complement(bool)` beside numbers) is its type test.
+      if (member.kind() == ir::NodeKind::Complement && member.inner().kind() <= ir::NodeKind::Bytes) {
+        if (value.has_kind(member.inner().kind()) || context.abort) return false;
+        continue;
+      }
       if (!context.check(member, value)) return false;
+    }
     return true;
   }
   MemoScope memo_scope(context, members_may_meet_below(context, members, value));
@@ -157,9 +172,12 @@ template <typename Value>
 template <typename Value>
 [[gnu::noinline]] bool check_complement(WalkContext& context, const ir::Node& node, const Value& value) {
   bool inner_matched;
-  {
+  const ir::Node& inner = node.inner();
+  if (inner.kind() <= ir::NodeKind::Bytes) {
+    inner_matched = value.has_kind(inner.kind());  // a scalar kind: one type test, no sub-walk
+  } else {
     SubWalk sub(context, WalkMode::Decide, nullptr);
-    inner_matched = context.check(node.inner(), value);
+    inner_matched = context.check(inner, value);
   }
   if (!inner_matched) return true;
   if (context.recording())

@@ -21,6 +21,10 @@
 //                                          the len() of the object the value
 //                                          denotes when known without making
 //                                          it (false otherwise)
+//   bool native_number(NativeNumber&) const
+//                                          an exact int within 64 bits or
+//                                          an exact float, read without the
+//                                          interpreter (false otherwise)
 //   PythonObject python(WalkContext&) const
 //                                          the Python object the value
 //                                          denotes (null, with an exception

@@ -20,6 +20,7 @@
 
 #include "check/walk/context.hpp"
 #include "check/walk/json_value_sets.hpp"
+#include "check/walk/native_constraints.hpp"
 #include "check/walk/python_object.hpp"
 #include "ir/node.hpp"
 #include "json/value.hpp"
@@ -54,6 +55,19 @@ struct JsonNode {
   bool exact_text(std::string_view& out, std::string& scratch) const {
     if (node->kind() != JsonKind::JsonString) return false;
     out = node->string_text(scratch);
+    return true;
+  }
+
+  // An integer token within 64 bits or a float token (`true` is an int, but not an exact one).
+  bool native_number(check::NativeNumber& out) const noexcept {
+    if (node->kind() == JsonKind::JsonInt) {
+      out.is_int = true;
+      out.integer = node->int_value();
+      return true;
+    }
+    if (node->kind() != JsonKind::JsonFloat) return false;
+    out.is_int = false;
+    out.real = node->float_value();
     return true;
   }
 

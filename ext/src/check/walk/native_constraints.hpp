@@ -1,0 +1,87 @@
+// Deciding a refinement's constraints without the interpreter, where the
+// answer is certainly the one the interpreter would give: length bounds on
+// a length the adapter reads natively, numeric bounds between an exact int
+// (within 64 bits) or an exact float and a bound that is one too, compared
+// exactly as Python compares int and float (NaN fails every bound), and a
+// pattern on the UTF-8 text of an exact str. Any other constraint or value
+// leaves the whole decision to the interpreter (`constraints_hold`), so a
+// subclass overriding comparison, a bool, a huge int or a bound of another
+// type is still compared by `PyObject_RichCompare`.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "check/walk/context.hpp"
+#include "check/walk/pattern_hook.hpp"
+#include "check/walk/precompute.hpp"
+
+namespace tarnwick::check {
+
+// A number read without the interpreter: an exact int within 64 bits or an exact float.
+struct NativeNumber {
+  bool is_int = false;
+  int64_t integer = 0;
+  double real = 0.0;
+};
+
+// The number a pooled bound holds, when it is an exact int within 64 bits or an exact float.
+bool native_bound(PyObject* bound, NativeNumber& out) noexcept;
+
+// The sign of `a - b` (-1, 0, 1), exact for every pair of int64 and double; 2 when
+// either is NaN (unordered: every bound fails).
+int compare_numbers(const NativeNumber& a, const NativeNumber& b) noexcept;
+
+// Whether the order `sign` (from compare_numbers) satisfies the bound `kind`.
+bool bound_satisfied(ir::ConstraintKind kind, int sign) noexcept;
+
+// 1 or 0 when every constraint is decided natively for `value`; -1 otherwise.
+template <typename Value>
+int native_constraints_answer(WalkContext& context, std::span<const ir::Constraint> constraints,
+                              const Value& value) {
+  using ir::ConstraintKind;
+  NativeNumber number;
+  int number_read = -1;  // the value's number, read at the first bound (a JSON float token is converted once)
+  for (const ir::Constraint& constraint : constraints) {
+    switch (constraint.kind) {
+      case ConstraintKind::MinLen:
+      case ConstraintKind::MaxLen: {
+        std::size_t length = 0;
+        if (!value.native_length(length)) return -1;
+        if (constraint.kind == ConstraintKind::MinLen ? length < constraint.value : length > constraint.value)
+          return 0;
+        break;
+      }
+      case ConstraintKind::Ge:
+      case ConstraintKind::Gt:
+      case ConstraintKind::Le:
+      case ConstraintKind::Lt: {
+        NativeNumber bound;
+        if (number_read < 0) number_read = value.native_number(number) ? 1 : 0;
+        if (number_read == 0) return -1;
+        PyObject* pooled = context.pool.at(constraint.value);
+        if (!pooled || !native_bound(pooled, bound)) return -1;
+        if (!bound_satisfied(constraint.kind, compare_numbers(number, bound))) return 0;
+        break;
+      }
+      case ConstraintKind::Regex: {
+        const CompiledPattern* compiled = context.precompute ? context.precompute->pattern(constraint) : nullptr;
+        std::string_view text;
+        std::string scratch;
+        if (!compiled || !value.exact_text(text, scratch)) return -1;
+        int matched = pattern_matches(*compiled, text);
+        if (matched < 0) context.fold_exception();  // out of memory, as the interpreter's path folds it
+        if (matched != 1) return 0;
+        break;
+      }
+      default: return -1;
+    }
+  }
+  return 1;
+}
+
+}  // namespace tarnwick::check

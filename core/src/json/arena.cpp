@@ -22,13 +22,17 @@ constexpr std::size_t kHeader = 16;  // keeps payloads 16-byte aligned like the 
 
 namespace {
 
-// Freed blocks of kMaxBlockSize bytes, kept for this thread's next documents.
+// Freed blocks of kMaxBlockSize bytes, kept for this thread's next documents,
+// and one freed first block: a stream of small documents (JSON Lines) then
+// allocates nothing per document.
 struct BlockCache {
   detail::ArenaBlock* head = nullptr;
   std::size_t count = 0;
+  detail::ArenaBlock* first = nullptr;
 
   ~BlockCache() {
     while (head != nullptr) ::operator delete(std::exchange(head, head->next));
+    ::operator delete(first);
   }
 };
 
@@ -66,6 +70,8 @@ void Arena::release() noexcept {
       block->next = cache.head;
       cache.head = block;
       ++cache.count;
+    } else if (block->size == kFirstBlockSize && cache.first == nullptr) {
+      cache.first = block;
     } else {
       ::operator delete(block);
     }
@@ -104,8 +110,11 @@ void* Arena::allocate_slow(std::size_t bytes) {
     --cache.count;
     return start_block(block, bytes);
   }
-  auto* block = static_cast<Block*>(::operator new(kHeader + next_block_size_));
-  block->size = next_block_size_;
+  Block* block = next_block_size_ == kFirstBlockSize ? std::exchange(cache.first, nullptr) : nullptr;
+  if (block == nullptr) {
+    block = static_cast<Block*>(::operator new(kHeader + next_block_size_));
+    block->size = next_block_size_;
+  }
   if (next_block_size_ < kMaxBlockSize) next_block_size_ *= 2;
   return start_block(block, bytes);
 }

@@ -1,5 +1,6 @@
 """Running out of memory inside the native layer fails the call with
-MemoryError; the process goes on and the next call works. Explaining a value
+MemoryError; the process goes on and the next call works. A document decided
+while it is scanned needs no memory in proportion to its size. Explaining a value
 with millions of failures lists the first thousand and counts the rest, so
 it stays within the same small allowance."""
 
@@ -14,6 +15,8 @@ from native_stack import SANITIZED
 # what it already uses, so the call under test is the one that runs out.
 CHILD = """
 import resource, sys
+from typing import Annotated
+from annotated_types import Ge
 import tarnwick as t
 
 def used_address_space():
@@ -29,19 +32,20 @@ cap = used_address_space() + 48 * 1024 * 1024
 _, hard = resource.getrlimit(resource.RLIMIT_AS)
 resource.setrlimit(resource.RLIMIT_AS, (cap, hard))
 call = {
-    "is_valid_json": lambda: t.Validator(list[int]).is_valid_json(text),
+    "is_valid_json": lambda: t.Validator(list[Annotated[int, Ge(0)]]).is_valid_json(text),
+    "is_valid_json while scanning": lambda: t.Validator(list[int]).is_valid_json(text),
     "load": lambda: t.Validator(list[int]).load(text),
     "validate": lambda: t.Validator(dict[str, int]).validate(long_key),
     "validate with millions of failures": lambda: t.Validator(list[str]).validate(bad),
 }[sys.argv[1]]
 try:
-    call()
+    result = call()
 except MemoryError:
     outcome = "MemoryError"
 except t.ValidationError:
     outcome = "ValidationError"
 else:
-    outcome = "answered"
+    outcome = "answered" if result in (True, None) else repr(result)
 resource.setrlimit(resource.RLIMIT_AS, (hard, hard))
 assert t.Validator(list[int]).is_valid_json("[1, 2]")
 print(outcome)
@@ -53,6 +57,7 @@ print(outcome)
     "entry, outcome",
     [
         ("is_valid_json", "MemoryError"),
+        ("is_valid_json while scanning", "answered"),
         ("load", "MemoryError"),
         ("validate", "MemoryError"),
         ("validate with millions of failures", "ValidationError"),

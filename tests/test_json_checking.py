@@ -81,6 +81,10 @@ class HasReal(typing.Protocol):
     real: int
 
 
+TREE = t.recursive(lambda tree: {"value": int, "children": list[tree]})
+DEEP_TREE = '{"value": 0, "children": [' * 60 + '{"value": 0, "children": []}' + "]}" * 60
+JSON = t.recursive(lambda j: None | bool | int | float | str | list[j] | dict[str, j])
+
 # (spec, document, member) — read on the native tree exactly as on the
 # objects json.loads builds.
 MEMBERSHIP = [
@@ -129,6 +133,21 @@ MEMBERSHIP = [
      json.dumps({f"f{i}": i for i in range(40)})[:-1] + ', "z": "s", "f39": "x"}', False),
     ({**{f"f{i}": int for i in range(40)}, str: str},
      json.dumps({f"f{i}": i for i in range(39)})[:-1] + ', "z": "s"}', False),
+    # decided while scanning: unions of scalars and of one shape per container kind, recursion
+    ({"a": int | None, "b": list[str] | None}, '{"a": null, "b": ["x"]}', True),
+    ({"a": int | None, "b": list[str] | None}, '{"a": 1.5, "b": null}', False),
+    ({"a": int | None, "b": list[str] | None}, '{"b": null}', False),
+    ({"a": union({"b": bool}, None)}, '{"a": {"b": true}}', True),
+    ({"a": union({"b": bool}, None)}, '{"a": {"b": 1}}', False),
+    (list[Any], "[[[[{}]]], 1e5, \"x\", {\"k\": [null]}]", True),
+    (TREE, '{"value": 1, "children": [{"value": 2, "children": []}]}', True),
+    (TREE, '{"value": 1, "children": [{"value": "2", "children": []}]}', False),
+    (TREE, '{"value": 1, "children": [{"value": 2}]}', False),
+    (TREE, DEEP_TREE, True),  # deeper than the scan decides: the tree walk answers
+    (JSON, '{"a": [1, 2.5, null, {"b": "c"}], "d": true}', True),
+    (JSON, "[" * 100 + "]" * 100, True),
+    (list[Any], "[" * 199 + "]" * 199, True),
+    (list[int], "[" * 40 + "]" * 40, False),
     # leaves that need a Python object
     (Literal["a", 1], '"a"', True),
     (Literal["a", 1], "1", True),
@@ -355,6 +374,7 @@ VALIDATORS = [
         {"id": int, "tags": list[str], str: Any}, {"id": int, Literal["a", "b"]: int},
         list[{"id": int, "name?": str}], Literal[1, "a", True, None], Annotated[int, Gt(0)],
         Annotated[list[int], MinLen(1)], tuple[int, ...], complement(list[int]),
+        {"a": int | None, "b?": list[str] | None, "c?": union({"x": bool}, None)}, list[Any] | float, TREE, JSON,
     ]
 ]
 

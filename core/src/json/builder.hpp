@@ -37,6 +37,12 @@
 // still saying whether the decoded text is ASCII (string_body.hpp decodes and
 // counts such a body). The scanner then copies nothing for it.
 //
+// A builder that can tell the next key ahead may declare
+// `std::string_view expected_key() const`: a name made only of printable
+// ASCII other than '"' and '\\' (so the document spells it byte for byte),
+// or an empty view. Where the input holds exactly that name between quotes,
+// the scanner reports it through key() without scanning the string.
+//
 // Every call returns true to go on or false to stop the scan at once; the scan
 // then reports JsonError::kBuilderAborted, and the builder keeps the reason
 // (the Python builder has a Python error set). Nesting never exceeds 200

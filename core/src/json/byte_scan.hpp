@@ -18,8 +18,12 @@
 
 namespace tarnwick::json::detail {
 
+// Every byte above the space is not whitespace: one comparison decides the
+// common case, a bit test the rest.
 inline bool is_whitespace(unsigned char c) noexcept {
-  return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+  constexpr std::uint64_t kWhitespace = (std::uint64_t{1} << ' ') | (std::uint64_t{1} << '\n') |
+                                        (std::uint64_t{1} << '\r') | (std::uint64_t{1} << '\t');
+  return c <= ' ' && ((kWhitespace >> c) & 1) != 0;
 }
 
 // True for a byte that ends the plain run of a string body.

@@ -31,6 +31,7 @@
 #include "json/builder.hpp"
 #include "json/byte_scan.hpp"
 #include "json/error.hpp"
+#include "json/key_names.hpp"
 #include "json/number.hpp"
 #include "json/scan_buffer.hpp"
 #include "json/utf8.hpp"
@@ -159,12 +160,28 @@ class Scanner {
   // A key and its colon; `p_` is at a non-whitespace byte.
   bool read_key() {
     if (*p_ != '"') return fail(JsonError::kKeyMustBeAString, p_);
-    if (!read_string(true)) return false;
+    if (!read_key_text()) return false;
     skip_whitespace();
     if (at_end()) return fail_at_end(JsonError::kEofWhileParsingObject);
     if (*p_ != ':') return fail(JsonError::kExpectedColon, p_);
     ++p_;
     return true;
+  }
+
+  // A key's string; `p_` is at its opening quote. The key the builder
+  // expects, when the input spells it here with its closing quote, is
+  // reported without the string scan.
+  bool read_key_text() {
+    if constexpr (requires { { builder_.expected_key() } -> std::same_as<std::string_view>; }) {
+      const std::string_view name = builder_.expected_key();
+      const std::size_t size = name.size();
+      if (size != 0 && static_cast<std::size_t>(end_ - p_) >= size + 2 && p_[size + 1] == '"' &&
+          same_name(name, std::string_view(reinterpret_cast<const char*>(p_ + 1), size))) {
+        p_ += size + 2;
+        return builder_.key(name, StringInfo{}) || aborted();
+      }
+    }
+    return read_string(true);
   }
 
   // After an item of the innermost container: a comma (then the next key, for
@@ -276,15 +293,18 @@ class Scanner {
     for (;;) {
       const unsigned char c = *p;
       if (c == '\\') {
-        const unsigned char* after = skip_escape(p, ascii);
-        if (after == nullptr) {
-          p_ = p;
-          info.ascii = ascii;
-          if (!check_escape(info)) return false;
-          p = p_;
-          ascii = info.ascii;
-        } else {
-          p = after;
+        p = skip_unicode_escape_run(p, ascii);
+        if (*p == '\\') {
+          const unsigned char* after = skip_escape(p, ascii);
+          if (after == nullptr) {
+            p_ = p;
+            info.ascii = ascii;
+            if (!check_escape(info)) return false;
+            p = p_;
+            ascii = info.ascii;
+          } else {
+            p = after;
+          }
         }
         if (p != end_ && *p == '\\') continue;
       } else if (c == '"') {
@@ -303,6 +323,20 @@ class Scanner {
       p = skip_string_text(p, end_, ascii);
       if (p == end_) return fail_at_end(JsonError::kEofWhileParsingString);
     }
+  }
+
+  // Passes over a run of \\u escapes of non-ASCII characters outside the
+  // surrogates, as text written with only ASCII spells most of its letters;
+  // stops (maybe at once) at anything else, for skip_escape to read.
+  const unsigned char* skip_unicode_escape_run(const unsigned char* p, bool& ascii) const noexcept {
+    const unsigned char* const start = p;
+    while (end_ - p >= 12 && p[1] == 'u' && p[0] == '\\') {
+      const int unit = hex4_value(p + 2);
+      if (unit < 0x80 || (unit >= 0xD800 && unit < 0xE000)) break;
+      p += 6;
+    }
+    if (p != start) ascii = false;
+    return p;
   }
 
   // The end of the well-formed escape at `p` (a backslash with twelve bytes

@@ -1,9 +1,11 @@
 // validate_json, load and is_valid_json: membership of a JSON document.
 //
-// All three first parse into the native tree and run the walk on its nodes
-// in Decide mode, building Python objects only for the leaves a check hands
-// to the interpreter; the two routes reach the same decision for every
-// document, so this is the answer. For a member, `is_valid_json` and
+// A validator whose schema has a stream plan first decides `is_valid_json`
+// and `validate_json` in the scan itself, and a member is done. Otherwise,
+// and for `load`, all three parse into the native tree and run the walk on
+// its nodes in Decide mode, building Python objects only for the leaves a
+// check hands to the interpreter; the routes reach the same decision for
+// every document, so this is the answer. For a member, `is_valid_json` and
 // `validate_json` are done, and `load` converts the tree into the objects it
 // returns: deciding first costs less than checking objects afterwards, and a
 // tree converts faster than text parses. Only input that is not a member
@@ -16,6 +18,7 @@
 #include "json/json_input.hpp"
 #include "json/load.hpp"
 #include "json/native_document.hpp"
+#include "json/stream/stream_check.hpp"
 #include "json/to_python.hpp"
 #include "json/walk/json_node.hpp"
 #include "py/collector_pause.hpp"
@@ -44,19 +47,27 @@ struct NativeVerdict {
   int member = 0;
 };
 
-NativeVerdict decide_natively(PyObject* self, PyObject* data) {
+// `needs_tree`: the caller converts a member's tree (load); otherwise a
+// member proven while scanning (json/stream/stream_check.hpp) is answered
+// without one.
+NativeVerdict decide_natively(PyObject* self, PyObject* data, bool needs_tree) {
   NativeVerdict verdict;
   verdict.input = json::read_json_input(data);
   if (verdict.input.status == json::JsonInput::Status::kError) verdict.member = -1;
   if (verdict.input.status != json::JsonInput::Status::kBytes) return verdict;
-  verdict.parsed = json::parse_to_native(verdict.input.bytes);
-  if (verdict.parsed.failed) verdict.member = -1;
-  if (!verdict.parsed.document) return verdict;
   const check::Precompute* precompute = precompute_of(self);
   if (!precompute) {
     verdict.member = -1;
     return verdict;
   }
+  const json::StreamPlan* plan = precompute->stream_plan();
+  if (!needs_tree && plan && json::streams_as_member(*plan, verdict.input.bytes)) {
+    verdict.member = 1;
+    return verdict;
+  }
+  verdict.parsed = json::parse_to_native(verdict.input.bytes);
+  if (verdict.parsed.failed) verdict.member = -1;
+  if (!verdict.parsed.document) return verdict;
   verdict.member = check::run_walk(schema_of(self), precompute, json::JsonNode{&verdict.parsed.document->root()},
                                    check::WalkMode::Decide)
                        .member;
@@ -68,7 +79,7 @@ PyObject* validate_json(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
   if (fail_fast < 0) return nullptr;
   return py::no_exceptions(
       [&]() -> PyObject* {
-        const int member = decide_natively(self, args[0]).member;
+        const int member = decide_natively(self, args[0], false).member;
         if (member < 0) return nullptr;
         if (member == 0) {
           py::Owned value = py::Owned::steal(load_checked(self, args[0], fail_fast == 1));
@@ -84,7 +95,7 @@ PyObject* load(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject
   if (fail_fast < 0) return nullptr;
   return py::no_exceptions(
       [&]() -> PyObject* {
-        const NativeVerdict verdict = decide_natively(self, args[0]);
+        const NativeVerdict verdict = decide_natively(self, args[0], true);
         if (verdict.member < 0) return nullptr;
         if (verdict.member == 1) {
           py::CollectorPause pause;
@@ -98,7 +109,7 @@ PyObject* load(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject
 PyObject* is_valid_json(PyObject* self, PyObject* data) {
   return py::no_exceptions(
       [&]() -> PyObject* {
-        const int member = decide_natively(self, data).member;
+        const int member = decide_natively(self, data, false).member;
         if (member < 0) return nullptr;
         return Py_NewRef(member ? Py_True : Py_False);
       },

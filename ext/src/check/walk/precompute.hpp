@@ -1,8 +1,9 @@
 // `Precompute`: the tables a validator fills once, on its first membership
 // check, so that the hot paths of the walk compare pointers and hash small
 // integers instead of building objects. Four tables, each keyed by the
-// identity of the shared schema payload it serves, and a list of the
-// definitions that are the JSON value set (json_value_sets.hpp):
+// identity of the shared schema payload it serves, a list of the
+// definitions that are the JSON value set (json_value_sets.hpp) and the
+// stream plan for JSON text (json/stream/stream_plan.hpp):
 //
 //   record keys      a Dict's field list -> the names as interned str objects
 //                    (field order), an index from name text to field and
@@ -19,6 +20,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -29,6 +31,7 @@
 #include "check/walk/pattern_hook.hpp"
 #include "check/walk/pointer_map.hpp"
 #include "ir/schema.hpp"
+#include "json/stream/stream_plan.hpp"
 #include "py/python.hpp"
 
 namespace tarnwick::check {
@@ -81,6 +84,10 @@ class Precompute {
     return index < json_value_definitions_.size() ? json_value_definitions_[index] : JsonFloats::None;
   }
 
+  // The schema compiled for checking JSON text as it is scanned, or null
+  // when some node has no planned form.
+  const json::StreamPlan* stream_plan() const noexcept { return stream_plan_ ? &*stream_plan_ : nullptr; }
+
   // Visits every Python object the tables hold (for garbage collection).
   int traverse(visitproc visit, void* arg) const;
 
@@ -95,6 +102,7 @@ class Precompute {
   PointerMap<LiteralSet> literal_sets_;
   PointerMap<std::shared_ptr<const CompiledPattern>> patterns_;
   std::vector<JsonFloats> json_value_definitions_;
+  std::optional<json::StreamPlan> stream_plan_;
 };
 
 // A field or attribute name as a new interned str, or null with an error set.

@@ -13,7 +13,6 @@
 // The work is linear in the pairs whatever the number of fields.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -21,6 +20,7 @@
 
 #include "check/walk/dispatch.hpp"
 #include "check/walk/kind_violation.hpp"
+#include "json/key_names.hpp"
 #include "json/object_pairs.hpp"
 #include "json/python_values.hpp"
 #include "json/walk/json_node.hpp"
@@ -34,38 +34,9 @@ using ir::NodeKind;
 
 constexpr std::size_t kSlotsOnStack = 16;
 
-template <class Word>
-Word load(const char* bytes) noexcept {
-  Word word;
-  std::memcpy(&word, bytes, sizeof(Word));
-  return word;
-}
-
 bool is_open_clause(const ir::Clause& clause) {
   return clause.value.kind() == NodeKind::Anything &&
          (clause.key.kind() == NodeKind::Anything || clause.key.kind() == NodeKind::Str);
-}
-
-// Whether a key equals a field name. Field names are short: after the
-// lengths agree, two loads that overlap cover a name of up to sixteen bytes
-// (never reading past either text), and only a longer one calls memcmp.
-bool same_name(std::string_view name, std::string_view key) noexcept {
-  const std::size_t size = name.size();
-  if (size != key.size()) return false;
-  const char* a = name.data();
-  const char* b = key.data();
-  if (size >= 8) {
-    if (size > 16) return std::memcmp(a, b, size) == 0;
-    return load<std::uint64_t>(a) == load<std::uint64_t>(b) &&
-           load<std::uint64_t>(a + size - 8) == load<std::uint64_t>(b + size - 8);
-  }
-  if (size >= 4) {
-    return load<std::uint32_t>(a) == load<std::uint32_t>(b) &&
-           load<std::uint32_t>(a + size - 4) == load<std::uint32_t>(b + size - 4);
-  }
-  for (std::size_t i = 0; i < size; ++i)
-    if (a[i] != b[i]) return false;
-  return true;
 }
 
 // Finds the declared field a key names. A record of up to sixteen fields

@@ -99,5 +99,43 @@ TEST(BuilderEventsTest, NoEventForTheRefusedBracket) {
   EXPECT_EQ(std::count(builder.log().begin(), builder.log().end(), '['), 200);
 }
 
+// A builder that names the key it expects next: the scanner matches it in
+// place (the key then arrives as the builder's own text) or scans the key as
+// any other, with the same events and the same errors.
+class ExpectingBuilder : public RecordingBuilder {
+ public:
+  explicit ExpectingBuilder(std::string_view expected) : expected_(expected) {}
+  std::string_view expected_key() const { return expected_; }
+  bool key(std::string_view text, StringInfo info) {
+    if (text.data() == expected_.data()) ++matched_in_place;
+    return RecordingBuilder::key(text, info);
+  }
+  int matched_in_place = 0;
+
+ private:
+  std::string_view expected_;
+};
+
+static_assert(Builder<ExpectingBuilder>);
+
+TEST(BuilderEventsTest, AnExpectedKeyIsMatchedInPlaceOnlyWhereTheInputSpellsIt) {
+  struct Case {
+    std::string_view input;
+    int matched_in_place;
+  };
+  for (const Case& c : {Case{R"({"id": 1, "id": 2})", 2}, Case{R"({"idx": 1})", 0}, Case{R"({"i": 1})", 0},
+                        Case{R"({"i\u0064": 1})", 0}, Case{R"({"id)", 0}, Case{R"({"id")", 1},
+                        Case{R"({"id" 1})", 1}, Case{R"({"id": 1, "a": {"id": [], "b": 3}})", 2}}) {
+    ExpectingBuilder expecting("id");
+    RecordingBuilder plain;
+    const ScanResult with = scan(c.input, expecting);
+    const ScanResult without = scan(c.input, plain);
+    EXPECT_EQ(with.error, without.error) << c.input;
+    EXPECT_EQ(with.offset, without.offset) << c.input;
+    EXPECT_EQ(expecting.log(), plain.log()) << c.input;
+    EXPECT_EQ(expecting.matched_in_place, c.matched_in_place) << c.input;
+  }
+}
+
 }  // namespace
 }  // namespace tarnwick::json

@@ -15,8 +15,6 @@ from native_stack import SANITIZED
 # what it already uses, so the call under test is the one that runs out.
 CHILD = """
 import resource, sys
-from typing import Annotated
-from annotated_types import Ge
 import tarnwick as t
 
 def used_address_space():
@@ -32,7 +30,7 @@ cap = used_address_space() + 48 * 1024 * 1024
 _, hard = resource.getrlimit(resource.RLIMIT_AS)
 resource.setrlimit(resource.RLIMIT_AS, (cap, hard))
 call = {
-    "is_valid_json": lambda: t.Validator(list[Annotated[int, Ge(0)]]).is_valid_json(text),
+    "is_valid_json": lambda: t.complement(list[str]).is_valid_json(text),  # decided on the parsed tree
     "is_valid_json while scanning": lambda: t.Validator(list[int]).is_valid_json(text),
     "load": lambda: t.Validator(list[int]).load(text),
     "validate": lambda: t.Validator(dict[str, int]).validate(long_key),

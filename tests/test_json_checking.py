@@ -148,6 +148,21 @@ MEMBERSHIP = [
     (JSON, "[" * 100 + "]" * 100, True),
     (list[Any], "[" * 199 + "]" * 199, True),
     (list[int], "[" * 40 + "]" * 40, False),
+    # scalars the scan hands to the walk, refined lists, a union's second shape
+    (list[Annotated[int, Gt(0)]], "[1, 2, true]", True),
+    (list[Annotated[int, Gt(0)]], "[1, 2, 0]", False),
+    (list[Annotated[int, Gt(0)] | None], "[1, null]", True),
+    ({"s": Literal["a", "b"], "n?": Literal[1, 2]}, '{"s": "\\u0062", "n": 2}', True),
+    ({"s": Literal["a", "b"], "n?": Literal[1, 2]}, '{"s": "b", "n": true}', False),
+    ({"s": Literal["a", "b"], "n?": Literal[1, 2]}, '{"s": "c"}', False),
+    ({"t": Annotated[list[int], MinLen(2)] | None}, '{"t": [1, 2]}', True),
+    ({"t": Annotated[list[int], MinLen(2)] | None}, '{"t": [1]}', False),
+    ({"t": Annotated[list[int], MinLen(2)] | None}, '{"t": null}', True),
+    (union({"a": int}, {"b": str}), '{"b": "x"}', True),
+    (union({"a": int}, {"b": str}), '{"b": 1}', False),
+    (union(list[int], list[str]), '["x"]', True),
+    (complement(list[str]), "[1]", True),
+    (Annotated[dict[str, int], MinLen(2)], '{"a": 1, "a": 2}', False),
     # leaves that need a Python object
     (Literal["a", 1], '"a"', True),
     (Literal["a", 1], "1", True),
@@ -323,12 +338,27 @@ def test_a_fatal_signal_from_a_check_on_a_leaf_propagates():
         raise ValueError
 
     assert Validator(Annotated[list[int], Predicate(ordinary)]).is_valid_json("[1]") is False
+    assert Validator(list[Annotated[int, Predicate(ordinary)]]).is_valid_json("[1]") is False
     for document in ("[1]", '{"a": [1]}'):
         v = Validator(Annotated[list[int], Predicate(interrupt)] | dict[str, Annotated[list[int], Predicate(interrupt)]])
         with pytest.raises(KeyboardInterrupt):
             v.is_valid_json(document)
         with pytest.raises(KeyboardInterrupt):
             v.validate_json(document)
+    # a scalar checked while the document is scanned
+    for document in ("[1]", '{"a": [2, 1]}'):
+        v = Validator(list[Annotated[int, Predicate(interrupt)]] | dict[str, list[Annotated[int, Gt(1), Predicate(interrupt)]]])
+        with pytest.raises(KeyboardInterrupt):
+            v.is_valid_json(document)
+        with pytest.raises(KeyboardInterrupt):
+            v.validate_json(document)
+
+
+def test_each_leaf_of_a_member_document_is_checked_once():
+    seen = []
+    v = Validator({"a": list[Annotated[int, Predicate(lambda n: seen.append(n) or n > 0)]], "b?": str})
+    assert v.is_valid_json('{"a": [3, 1, 2], "b": "x"}') is True
+    assert seen == [3, 1, 2]
 
 
 def test_argument_binding():
@@ -375,6 +405,8 @@ VALIDATORS = [
         list[{"id": int, "name?": str}], Literal[1, "a", True, None], Annotated[int, Gt(0)],
         Annotated[list[int], MinLen(1)], tuple[int, ...], complement(list[int]),
         {"a": int | None, "b?": list[str] | None, "c?": union({"x": bool}, None)}, list[Any] | float, TREE, JSON,
+        {"id": Annotated[int, Ge(0)], "name?": Literal["a", "b"], "tags?": Annotated[list[str], MaxLen(2)]},
+        union({"id": int}, {"name": str}, list[int], list[str | None]),
     ]
 ]
 

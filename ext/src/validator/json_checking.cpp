@@ -1,17 +1,18 @@
 // validate_json, load and is_valid_json: membership of a JSON document.
 //
-// A validator whose schema has a stream plan first decides `is_valid_json`
-// and `validate_json` in the scan itself, and a member is done. Otherwise,
-// and for `load`, all three parse into the native tree and run the walk on
-// its nodes in Decide mode, building Python objects only for the leaves a
-// check hands to the interpreter; the routes reach the same decision for
-// every document, so this is the answer. For a member, `is_valid_json` and
-// `validate_json` are done, and `load` converts the tree into the objects it
-// returns: deciding first costs less than checking objects afterwards, and a
-// tree converts faster than text parses. Only input that is not a member
-// takes the other route: the Python builder makes the objects straight from
-// the text and the walk explains them exactly as `validate` would, or the
-// input is refused with TypeError or the "json_invalid" error.
+// `is_valid_json` and `validate_json` first try to decide the document in
+// the scan itself (json/stream/stream_check.hpp), and a member is done.
+// Otherwise, and for `load`, all three parse into the native tree and run
+// the walk on its nodes in Decide mode, building Python objects only for the
+// leaves a check hands to the interpreter; the routes reach the same
+// decision for every document, so this is the answer. For a member,
+// `is_valid_json` and `validate_json` are done, and `load` converts the tree
+// into the objects it returns: deciding first costs less than checking
+// objects afterwards, and a tree converts faster than text parses. Only
+// input that is not a member takes the other route: the Python builder makes
+// the objects straight from the text and the walk explains them exactly as
+// `validate` would, or the input is refused with TypeError or the
+// "json_invalid" error.
 #include "validator/json_checking.hpp"
 
 #include "check/walk/run.hpp"
@@ -48,8 +49,7 @@ struct NativeVerdict {
 };
 
 // `needs_tree`: the caller converts a member's tree (load); otherwise a
-// member proven while scanning (json/stream/stream_check.hpp) is answered
-// without one.
+// member shown while scanning is answered without one.
 NativeVerdict decide_natively(PyObject* self, PyObject* data, bool needs_tree) {
   NativeVerdict verdict;
   verdict.input = json::read_json_input(data);
@@ -60,10 +60,9 @@ NativeVerdict decide_natively(PyObject* self, PyObject* data, bool needs_tree) {
     verdict.member = -1;
     return verdict;
   }
-  const json::StreamPlan* plan = precompute->stream_plan();
-  if (!needs_tree && plan && json::streams_as_member(*plan, verdict.input.bytes)) {
-    verdict.member = 1;
-    return verdict;
+  if (!needs_tree) {
+    verdict.member = json::streams_as_member(schema_of(self), *precompute, verdict.input.bytes);
+    if (verdict.member != 0) return verdict;
   }
   verdict.parsed = json::parse_to_native(verdict.input.bytes);
   if (verdict.parsed.failed) verdict.member = -1;

@@ -20,7 +20,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -84,9 +83,8 @@ class Precompute {
     return index < json_value_definitions_.size() ? json_value_definitions_[index] : JsonFloats::None;
   }
 
-  // The schema compiled for checking JSON text as it is scanned, or null
-  // when some node has no planned form.
-  const json::StreamPlan* stream_plan() const noexcept { return stream_plan_ ? &*stream_plan_ : nullptr; }
+  // The schema compiled for checking JSON text as it is scanned.
+  const json::StreamPlan& stream_plan() const noexcept { return stream_plan_; }
 
   // Visits every Python object the tables hold (for garbage collection).
   int traverse(visitproc visit, void* arg) const;
@@ -102,7 +100,7 @@ class Precompute {
   PointerMap<LiteralSet> literal_sets_;
   PointerMap<std::shared_ptr<const CompiledPattern>> patterns_;
   std::vector<JsonFloats> json_value_definitions_;
-  std::optional<json::StreamPlan> stream_plan_;
+  json::StreamPlan stream_plan_;
 };
 
 // A field or attribute name as a new interned str, or null with an error set.

@@ -7,17 +7,23 @@
 // order hints of the walk (check/walk/key_order_hints.hpp, one set per call)
 // guess the next key, so the scanner can match it without a string scan. A
 // value the plan takes whatever it is is skipped: its containers are only
-// counted.
+// counted. A scalar outside its place's tokens is made into the JsonValue the
+// tree would hold and walked against the place's node, in a deciding walk
+// made at the first such scalar.
 #include "json/stream/stream_check.hpp"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <optional>
 
+#include "check/walk/dispatch.hpp"
 #include "check/walk/key_order_hints.hpp"
+#include "check/walk/run.hpp"
 #include "json/key_names.hpp"
 #include "json/scanner.hpp"
+#include "json/walk/json_node.hpp"
 
 namespace tarnwick::json {
 
@@ -29,17 +35,28 @@ constexpr std::size_t kDigitsBelowAnyLimit = 640;
 
 class StreamChecker {
  public:
-  explicit StreamChecker(const StreamPlan& plan) noexcept
-      : plan_(plan), place_(&plan.values[static_cast<std::size_t>(plan.root)]) {}
+  StreamChecker(const ir::Schema& schema, const check::Precompute& precompute) noexcept
+      : schema_(schema),
+        precompute_(precompute),
+        plan_(precompute.stream_plan()),
+        place_(&plan_.values[static_cast<std::size_t>(plan_.root)]) {}
 
-  bool null_value() const noexcept { return scalar(kNullToken); }
-  bool bool_value(bool) const noexcept { return scalar(kBoolToken); }
-  bool int_value(std::int64_t) const noexcept { return scalar(kIntToken); }
-  bool big_int_value(std::string_view digits) const noexcept {
-    return digits.size() - (digits.front() == '-') <= kDigitsBelowAnyLimit && scalar(kIntToken);
+  bool null_value() { return scalar(kNullToken, [] { return JsonValue(); }); }
+  bool bool_value(bool value) { return scalar(kBoolToken, [&] { return JsonValue::make_bool(value); }); }
+  bool int_value(std::int64_t value) { return scalar(kIntToken, [&] { return JsonValue::make_int(value); }); }
+  bool big_int_value(std::string_view digits) {
+    return digits.size() - (digits.front() == '-') <= kDigitsBelowAnyLimit &&
+           scalar(kIntToken, [&] { return JsonValue::make_big_int(digits); });
   }
-  bool float_value(const FloatToken&) const noexcept { return scalar(kFloatToken); }
-  bool string_value(std::string_view, StringInfo) const noexcept { return scalar(kStringToken); }
+  bool float_value(const FloatToken& token) {
+    return scalar(kFloatToken, [&] { return JsonValue::make_float(token.text); });
+  }
+  bool string_value(std::string_view text, StringInfo info) {
+    return text.size() <= kMaxJsonSize && scalar(kStringToken, [&] {
+             return info.undecoded ? JsonValue::make_undecoded_string(text, info.ascii)
+                                   : JsonValue::make_string(text, info.ascii);
+           });
+  }
   bool takes_undecoded_strings() const noexcept { return true; }
 
   bool begin_array() noexcept {
@@ -51,8 +68,10 @@ class StreamChecker {
     return true;
   }
 
-  bool end_array(std::size_t) noexcept {
+  bool end_array(std::size_t count) noexcept {
     if (skipped_ > 0) return unskip();
+    const PlannedValue& array = *frames_[frame_count_ - 1].outer;
+    if (count < array.min_items || count > array.max_items) return false;
     pop();
     return true;
   }
@@ -103,17 +122,27 @@ class StreamChecker {
     return true;
   }
 
+  // The fatal exception a walked check raised, once the scan has stopped.
+  py::Owned take_pending_error() { return walk_ ? std::move(walk_->pending_error) : py::Owned(); }
+
  private:
   struct Frame {
-    const PlannedObject* object;            // null for an array
-    const PlannedValue* outer;              // the place to go back to when the container closes
-    check::KeyOrderHints::Record* hints;    // null for an array or a record of many fields
+    const PlannedObject* object;          // null for an array
+    const PlannedValue* outer;            // the container's own place, current again when it closes
+    check::KeyOrderHints::Record* hints;  // null for an array or a record of many fields
     std::uint64_t seen;
-    std::uint8_t previous;                  // the last key's field plus one, 0 before the first
+    std::uint8_t previous;                // the last key's field plus one, 0 before the first
   };
 
-  bool scalar(std::uint8_t token) const noexcept {
-    return skipped_ > 0 || place_->anything || (place_->tokens & token) != 0;
+  template <typename Make>
+  bool scalar(std::uint8_t token, Make make) {
+    if (skipped_ > 0 || place_->anything || (place_->tokens & token) != 0) return true;
+    return place_->scalars != nullptr && walked(*place_->scalars, make());
+  }
+
+  bool walked(const ir::Node& node, const JsonValue& value) {
+    if (!walk_) walk_.emplace(schema_.pool, schema_.definitions, &precompute_, check::WalkMode::Decide, nullptr, nullptr);
+    return walk_->check(node, JsonNode{&value}) && !walk_->pending_error;
   }
 
   bool deeper() noexcept { return ++depth_ <= plan_.max_depth; }
@@ -155,8 +184,11 @@ class StreamChecker {
     return fields.size();
   }
 
+  const ir::Schema& schema_;
+  const check::Precompute& precompute_;
   const StreamPlan& plan_;
   const PlannedValue* place_;
+  std::optional<check::WalkContext> walk_;  // made for the first scalar that needs it
   std::uint32_t depth_ = 0;    // open containers, skipped ones included
   std::uint32_t skipped_ = 0;  // open containers inside a skipped value
   std::size_t frame_count_ = 0;
@@ -168,12 +200,17 @@ static_assert(Builder<StreamChecker>);
 
 }  // namespace
 
-bool streams_as_member(const StreamPlan& plan, std::string_view document) noexcept {
+int streams_as_member(const ir::Schema& schema, const check::Precompute& precompute, std::string_view document) {
   try {
-    StreamChecker checker(plan);
-    return scan(document, checker).ok();
+    StreamChecker checker(schema, precompute);
+    if (scan(document, checker).ok()) return 1;
+    if (py::Owned error = checker.take_pending_error()) {
+      check::restore_exception(std::move(error));
+      return -1;
+    }
+    return 0;
   } catch (const std::bad_alloc&) {
-    return false;
+    return 0;
   }
 }
 

@@ -2,23 +2,25 @@
 // scanned, with no tree (stream_check.hpp runs it).
 //
 // A place in the document (the root, an array's items, a field's value) is a
-// `PlannedValue`: the scalar tokens it accepts, whether it takes any value at
-// all, and the object and array shapes it accepts. A union merges its members
-// into one place, so `int | None` or `list[str] | None` cost one test; two
-// members that are both objects or both arrays would need the choice the
-// tree walk makes, and leave the schema without a plan. So does every node
-// whose answer depends on more than the token kinds and the keys: literals,
-// constraints, classes, set operators, tuples, sets. The tokens read as the
+// `PlannedValue`: the scalar tokens it accepts whatever their value, whether
+// it takes any value at all, the node the walk checks any other scalar
+// against, and the object and array shapes it accepts. A union merges its
+// members into one place, so `int | None` or `list[str] | None` cost one
+// test; a member that needs a value's contents (a literal, a constraint, a
+// set operator, a class) makes the whole union the node a scalar is walked
+// against, exactly as the tree walk would check it. The tokens read as the
 // walk reads a parsed node (json/walk/json_node.hpp): `true` is an int, an
 // integer token is never a float.
 //
-// A plan only ever proves membership: the checker gives up on anything it
-// does not accept, and the caller then asks the tree walk, which also
-// explains. So a plan can be partial and still be sound.
+// A plan only ever proves membership: where a container meets a place with
+// no shape for it (a second record shape in a union, a record of another
+// kind of key, a refined record), the checker gives up and the caller asks
+// the tree walk, which also explains. A union's first record and first list
+// shape are planned: when one of them accepts the value, the union does.
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include <limits>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -42,10 +44,13 @@ inline constexpr std::int32_t kNoPlan = -1;
 inline constexpr std::uint32_t kMaxPlannedDepth = 32;
 
 struct PlannedValue {
-  std::uint8_t tokens = 0;        // TokenBits accepted as a whole value
-  bool anything = false;          // every JSON value is accepted
-  std::int32_t object = kNoPlan;  // into StreamPlan::objects
-  std::int32_t items = kNoPlan;   // an array's items, into StreamPlan::values
+  std::uint8_t tokens = 0;              // TokenBits accepted as a whole value
+  bool anything = false;                // every JSON value is accepted
+  const ir::Node* scalars = nullptr;    // walked for a scalar token outside `tokens`
+  std::int32_t object = kNoPlan;        // into StreamPlan::objects
+  std::int32_t items = kNoPlan;         // an array's items, into StreamPlan::values
+  std::size_t min_items = 0;            // an array's length bounds
+  std::size_t max_items = std::numeric_limits<std::size_t>::max();
 };
 
 struct PlannedField {
@@ -70,10 +75,9 @@ struct StreamPlan {
   std::uint32_t max_depth = 0;
 };
 
-// The plan of `schema`, or nothing when some node has no planned form.
-// `json_value_definitions` says which definitions are the JSON value set
-// (every parsed document is in it, up to the walk's nesting guards).
-std::optional<StreamPlan> plan_stream_check(const ir::Schema& schema,
-                                            std::span<const check::JsonFloats> json_value_definitions);
+// The plan of `schema`, whose nodes it points into. `json_value_definitions`
+// says which definitions are the JSON value set (every parsed document is in
+// it, up to the walk's nesting guards).
+StreamPlan plan_stream_check(const ir::Schema& schema, std::span<const check::JsonFloats> json_value_definitions);
 
 }  // namespace tarnwick::json

@@ -161,6 +161,10 @@ class Scanner {
   bool read_key() {
     if (*p_ != '"') return fail(JsonError::kKeyMustBeAString, p_);
     if (!read_key_text()) return false;
+    if (!at_end() && *p_ == ':') {  // the colon mostly follows the key at once
+      ++p_;
+      return true;
+    }
     skip_whitespace();
     if (at_end()) return fail_at_end(JsonError::kEofWhileParsingObject);
     if (*p_ != ':') return fail(JsonError::kExpectedColon, p_);
@@ -293,18 +297,15 @@ class Scanner {
     for (;;) {
       const unsigned char c = *p;
       if (c == '\\') {
-        p = skip_unicode_escape_run(p, ascii);
-        if (*p == '\\') {
-          const unsigned char* after = skip_escape(p, ascii);
-          if (after == nullptr) {
-            p_ = p;
-            info.ascii = ascii;
-            if (!check_escape(info)) return false;
-            p = p_;
-            ascii = info.ascii;
-          } else {
-            p = after;
-          }
+        const unsigned char* after = skip_escape(p, ascii);
+        if (after == nullptr) {
+          p_ = p;
+          info.ascii = ascii;
+          if (!check_escape(info)) return false;
+          p = p_;
+          ascii = info.ascii;
+        } else {
+          p = after;
         }
         if (p != end_ && *p == '\\') continue;
       } else if (c == '"') {
@@ -323,20 +324,6 @@ class Scanner {
       p = skip_string_text(p, end_, ascii);
       if (p == end_) return fail_at_end(JsonError::kEofWhileParsingString);
     }
-  }
-
-  // Passes over a run of \\u escapes of non-ASCII characters outside the
-  // surrogates, as text written with only ASCII spells most of its letters;
-  // stops (maybe at once) at anything else, for skip_escape to read.
-  const unsigned char* skip_unicode_escape_run(const unsigned char* p, bool& ascii) const noexcept {
-    const unsigned char* const start = p;
-    while (end_ - p >= 12 && p[1] == 'u' && p[0] == '\\') {
-      const int unit = hex4_value(p + 2);
-      if (unit < 0x80 || (unit >= 0xD800 && unit < 0xE000)) break;
-      p += 6;
-    }
-    if (p != start) ascii = false;
-    return p;
   }
 
   // The end of the well-formed escape at `p` (a backslash with twelve bytes

@@ -23,17 +23,6 @@ using ir::Node;
 using ir::NodeKind;
 using NameIndex = std::unordered_map<std::string_view, uint32_t>;
 
-enum class Clauses { None, AnyKeyAnyValue, StrKeyAnyValue, Other };
-
-Clauses clause_shape(const Node& dict) {
-  auto clauses = dict.clauses();
-  if (clauses.empty()) return Clauses::None;
-  if (clauses.size() > 1 || clauses[0].value.kind() != NodeKind::Anything) return Clauses::Other;
-  if (clauses[0].key.kind() == NodeKind::Anything) return Clauses::AnyKeyAnyValue;
-  if (clauses[0].key.kind() == NodeKind::Str) return Clauses::StrKeyAnyValue;
-  return Clauses::Other;
-}
-
 constexpr size_t kNamesScannedByIdentity = 16;
 
 // Whether `key` is an exact str with the same text as the interned name:
@@ -48,8 +37,12 @@ bool same_exact_text(PyObject* name, PyObject* key) noexcept {
 // The field names of a dict node: from the precompute, or made for this call.
 class FieldNames {
  public:
-  FieldNames(const WalkContext& context, const Node& dict)
-      : keys_(context.precompute ? context.precompute->record_keys(dict) : nullptr), fields_(dict.fields()) {}
+  FieldNames(const WalkContext& context, const Node& dict) : FieldNames(record_keys(context, dict), dict) {}
+  FieldNames(const RecordKeys* keys, const Node& dict) : keys_(keys), fields_(dict.fields()) {}
+
+  static const RecordKeys* record_keys(const WalkContext& context, const Node& dict) noexcept {
+    return context.precompute ? context.precompute->record_keys(dict) : nullptr;
+  }
 
   bool interned() const noexcept { return keys_ != nullptr || fields_.empty(); }
   const RecordKeys* keys() const noexcept { return keys_; }
@@ -144,20 +137,26 @@ class SeenFields {
   return false;
 }
 
-// Counting's answer once every declared field held, `found` of them present
-// in a dict whose size was `size`: every entry was a field's, or the open
-// clause admits the others.
-int counted_answer(PyObject* object, Py_ssize_t size, Py_ssize_t found, Clauses shape) {
-  if (PyDict_GET_SIZE(object) != size) return 0;
-  if (found == size) return 1;
+// Whether the open clause admits the entries of a dict of `size` that are
+// not a declared field's.
+[[gnu::noinline]] int others_admitted(PyObject* object, Py_ssize_t size, RecordClauses shape) {
   switch (shape) {
-    case Clauses::AnyKeyAnyValue:
+    case RecordClauses::AnyKeyAnyValue:
       return 1;
-    case Clauses::StrKeyAnyValue:
+    case RecordClauses::StrKeyAnyValue:
       return visit_entries(object, size, [](PyObject* key, PyObject*) { return PyUnicode_Check(key) != 0; }) ? 1 : 0;
     default:
       return 0;
   }
+}
+
+// Counting's answer once every declared field held, `found` of them present
+// in a dict whose size was `size`: every entry was a field's, or the open
+// clause admits the others.
+inline int counted_answer(PyObject* object, Py_ssize_t size, Py_ssize_t found, RecordClauses shape) {
+  if (PyDict_GET_SIZE(object) != size) return 0;
+  if (found == size) return 1;
+  return others_admitted(object, size, shape);
 }
 
 // Where the counting strategy starts: at field `first`, with `found` of the
@@ -172,7 +171,7 @@ struct CountFrom {
 // entry-driven strategy decides instead). `held` is set to the number of
 // declared fields that held before a failure.
 [[gnu::noinline]] int decide_by_counting(WalkContext& context, const Node& dict, PyObject* object, FieldNames& names,
-                                         Clauses shape, uint32_t& held, CountFrom from) {
+                                         RecordClauses shape, uint32_t& held, CountFrom from) {
   const Py_ssize_t size = from.size;
   auto fields = names.fields();
   Py_ssize_t found = from.found;
@@ -220,14 +219,15 @@ class LeadingFields {
 
   // Whether every key was an exact str. The dict is locked for the visit
   // (a no-op unless the interpreter is free-threaded) and nothing in it
-  // calls into the interpreter, so it reads one state of the dict.
+  // calls into the interpreter, so it reads one state of the dict: its
+  // `size_` entries, after which no call would find another.
   bool visit(PyObject* object, const RecordKeys& keys) {
     return py::with_object_lock(object, [&] {
       size_ = PyDict_GET_SIZE(object);
       Py_ssize_t position = 0;
       PyObject* key = nullptr;
       PyObject* value = nullptr;
-      while (PyDict_Next(object, &position, &key, &value)) {
+      for (Py_ssize_t visited = 0; visited < size_ && PyDict_Next(object, &position, &key, &value); ++visited) {
         int64_t field = keys.by_identity.field_of(key);
         if (field < 0) {
           if (!PyUnicode_CheckExact(key)) return false;
@@ -310,18 +310,19 @@ struct LeadingVisit {
 // interned, it has at most 64 fields, no clause or only the open one, and
 // the scalar checks the visit makes in place of dispatches have room below
 // the nesting bound.
-bool visit_fits(const WalkContext& context, const FieldNames& names, Clauses shape) {
-  return names.keys() && shape != Clauses::Other && names.fields().size() <= LeadingFields::kMaxFields &&
+bool visit_fits(const WalkContext& context, const FieldNames& names, RecordClauses shape) {
+  return names.keys() && shape != RecordClauses::Other && names.fields().size() <= LeadingFields::kMaxFields &&
          context.depth + 1 < kMaxNesting;
 }
 
 // Whether an undeclared key and its value are admitted, by the clauses' shape.
-bool undeclared_admitted(WalkContext& context, const Node& dict, Clauses shape, PyObject* key, PyObject* value) {
+bool undeclared_admitted(WalkContext& context, const Node& dict, RecordClauses shape, PyObject* key,
+                         PyObject* value) {
   switch (shape) {
-    case Clauses::None: return false;
-    case Clauses::AnyKeyAnyValue: return true;
-    case Clauses::StrKeyAnyValue: return PyUnicode_Check(key) != 0;
-    case Clauses::Other: return admitted(context, dict, key, value);
+    case RecordClauses::None: return false;
+    case RecordClauses::AnyKeyAnyValue: return true;
+    case RecordClauses::StrKeyAnyValue: return PyUnicode_Check(key) != 0;
+    case RecordClauses::Other: return admitted(context, dict, key, value);
   }
   return false;
 }
@@ -331,7 +332,7 @@ bool undeclared_admitted(WalkContext& context, const Node& dict, Clauses shape, 
 // once; the required fields met are counted at the end.
 [[gnu::noinline]] bool decide_by_entries(WalkContext& context, const Node& dict, PyObject* object,
                                        FieldNames& names) {
-  const Clauses shape = clause_shape(dict);
+  const RecordClauses shape = clause_shape(dict);
   auto fields = dict.fields();
   Py_ssize_t size = PyDict_GET_SIZE(object);
   // A key moved to the end of the dict while the visit runs (popped and set
@@ -368,7 +369,7 @@ bool undeclared_admitted(WalkContext& context, const Node& dict, Clauses shape, 
 bool decide_dict(WalkContext& context, const Node& dict, PyObject* object, FieldNames& names) {
   SubWalk sub(context, WalkMode::Decide, nullptr);
   uint64_t refusals = context.stack_refusals;
-  Clauses shape = clause_shape(dict);
+  RecordClauses shape = clause_shape(dict);
   uint32_t held = 0;
   int answer = -1;
   // Counting, with the leading fields read by one visit where it fits: the
@@ -392,7 +393,7 @@ bool decide_dict(WalkContext& context, const Node& dict, PyObject* object, Field
     // The visit stood in for every lookup.
     held = uint32_t(from.first);
     answer = counted_answer(object, from.size, from.found, shape);
-  } else if (!decided && names.interned() && shape != Clauses::Other) {
+  } else if (!decided && names.interned() && shape != RecordClauses::Other) {
     answer = decide_by_counting(context, dict, object, names, shape, held, from);
   }
   if (answer < 0) {
@@ -492,10 +493,28 @@ void explain_dict(WalkContext& context, const Node& dict, PyObject* object, Fiel
   if (context.recorded() == before && !context.abort) record_mutation(context, object);
 }
 
+// A record of scalars decided by the visit alone, with what decide_dict
+// would answer for it: the visit stands in for every lookup, the scalars
+// are checked in place and counting's answer follows (1 or 0); -1 for a key
+// that is not an exact str (decide_dict decides then).
+int decide_scalar_record(PyObject* object, const RecordKeys& keys, std::span<const ir::Field> fields) {
+  LeadingFields leading(fields, keys);
+  if (!leading.visit(object, keys)) return -1;
+  if ((keys.leading_required & ~leading.present()) | leading.failed()) return 0;
+  return counted_answer(object, leading.size(), leading.present_count(), keys.clauses);
+}
+
 // Deciding with names made here, so that a deciding dispatch keeps no frame
-// of check_dict's.
+// of check_dict's. A record of scalars needs none of decide_dict's work
+// where its visit fits and no failure is to be noted (a deciding call,
+// which keeps no dict failures).
 [[gnu::noinline]] bool decide_fresh(WalkContext& context, const Node& dict, PyObject* object) {
-  FieldNames names(context, dict);
+  const RecordKeys* keys = FieldNames::record_keys(context, dict);
+  if (keys && keys->scalar_only && context.depth + 1 < kMaxNesting && !context.explaining()) {
+    int answer = decide_scalar_record(object, *keys, dict.fields());
+    if (answer >= 0) return answer == 1;
+  }
+  FieldNames names(keys, dict);
   return decide_dict(context, dict, object, names);
 }
 

@@ -220,20 +220,31 @@ class LeadingFields {
   // Whether every key was an exact str. The dict is locked for the visit
   // (a no-op unless the interpreter is free-threaded) and nothing in it
   // calls into the interpreter, so it reads one state of the dict: its
-  // `size_` entries, after which no call would find another.
+  // `size_` entries, after which no call would find another. With
+  // `kOrderHint`, for records of scalars (a dict written in field order meets
+  // each field right after the one before it), that field's name is
+  // compared first; a record with other fields is rarely written in the
+  // order of its names, and the miss costs more than the hits save.
+  template <bool kOrderHint>
   bool visit(PyObject* object, const RecordKeys& keys) {
     return py::with_object_lock(object, [&] {
       size_ = PyDict_GET_SIZE(object);
       Py_ssize_t position = 0;
       PyObject* key = nullptr;
       PyObject* value = nullptr;
+      const std::span<PyObject* const> names(keys.names);
+      size_t expected = 0;  // the field after the last one found, tried first
       for (Py_ssize_t visited = 0; visited < size_ && PyDict_Next(object, &position, &key, &value); ++visited) {
-        int64_t field = keys.by_identity.field_of(key);
+        int64_t field = kOrderHint && expected < names.size() && names[expected] == key
+                            ? int64_t(expected)
+                            : keys.by_identity.field_of(key);
         if (field < 0) {
           if (!PyUnicode_CheckExact(key)) return false;
           field = field_by_text(keys, key);
         }
-        if (field >= 0 && size_t(field) < end_) note(size_t(field), value);
+        if (field < 0) continue;
+        expected = size_t(field) + 1;
+        if (size_t(field) < end_) note(size_t(field), value);
       }
       return true;
     });
@@ -294,7 +305,7 @@ struct LeadingVisit {
                                              std::span<const ir::Field> fields) {
   LeadingVisit result;
   LeadingFields leading(fields, keys);
-  result.visited = leading.visit(object, keys);
+  result.visited = leading.visit<false>(object, keys);
   if (!result.visited) return result;
   // Counting fails at the first leading field that is required and absent
   // or a scalar one of another kind; the fields before it held.
@@ -499,7 +510,7 @@ void explain_dict(WalkContext& context, const Node& dict, PyObject* object, Fiel
 // that is not an exact str (decide_dict decides then).
 int decide_scalar_record(PyObject* object, const RecordKeys& keys, std::span<const ir::Field> fields) {
   LeadingFields leading(fields, keys);
-  if (!leading.visit(object, keys)) return -1;
+  if (!leading.visit<true>(object, keys)) return -1;
   if ((keys.leading_required & ~leading.present()) | leading.failed()) return 0;
   return counted_answer(object, leading.size(), leading.present_count(), keys.clauses);
 }

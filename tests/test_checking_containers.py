@@ -321,6 +321,19 @@ def test_records_of_scalars_find_the_fields_a_lookup_finds(value, answers):
             assert {error["path"][:2] for error in failure(outer, {"items": [value]}).errors} == {("items", 0)}
 
 
+@pytest.mark.parametrize("closed_first", [True, False])
+@pytest.mark.parametrize("value, member", [({"foo": 1}, True), ({"bar": 1}, False), ({}, True), ({5: 1}, False)])
+def test_records_with_the_same_fields_keep_their_own_clauses(closed_first, value, member):
+    # A closed and an open record of the same fields met in one walk: each
+    # admits undeclared keys by its own clauses, whichever was met first.
+    closed, opened = {"foo?": t.anything}, {"foo?": t.anything, str: t.anything}
+    not_a_dict = t.complement(dict[t.anything, t.anything])
+    parts = [t.union(closed, not_a_dict), t.union(None, opened)]
+    v = Validator(t.intersection(*(parts if closed_first else parts[::-1])))
+    assert v.is_valid(value) is member
+    assert v.is_valid_json(json.dumps(value)) is member
+
+
 def test_a_field_changed_by_a_predicate_is_checked_as_it_is_when_reached():
     def replace(key, new):
         def predicate(item):

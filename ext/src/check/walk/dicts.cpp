@@ -23,6 +23,17 @@ using ir::Node;
 using ir::NodeKind;
 using NameIndex = std::unordered_map<std::string_view, uint32_t>;
 
+enum class Clauses { None, AnyKeyAnyValue, StrKeyAnyValue, Other };
+
+Clauses clause_shape(const Node& dict) {
+  auto clauses = dict.clauses();
+  if (clauses.empty()) return Clauses::None;
+  if (clauses.size() > 1 || clauses[0].value.kind() != NodeKind::Anything) return Clauses::Other;
+  if (clauses[0].key.kind() == NodeKind::Anything) return Clauses::AnyKeyAnyValue;
+  if (clauses[0].key.kind() == NodeKind::Str) return Clauses::StrKeyAnyValue;
+  return Clauses::Other;
+}
+
 constexpr size_t kNamesScannedByIdentity = 16;
 
 // Whether `key` is an exact str with the same text as the interned name:
@@ -139,11 +150,11 @@ class SeenFields {
 
 // Whether the open clause admits the entries of a dict of `size` that are
 // not a declared field's.
-[[gnu::noinline]] int others_admitted(PyObject* object, Py_ssize_t size, RecordClauses shape) {
+[[gnu::noinline]] int others_admitted(PyObject* object, Py_ssize_t size, Clauses shape) {
   switch (shape) {
-    case RecordClauses::AnyKeyAnyValue:
+    case Clauses::AnyKeyAnyValue:
       return 1;
-    case RecordClauses::StrKeyAnyValue:
+    case Clauses::StrKeyAnyValue:
       return visit_entries(object, size, [](PyObject* key, PyObject*) { return PyUnicode_Check(key) != 0; }) ? 1 : 0;
     default:
       return 0;
@@ -153,7 +164,7 @@ class SeenFields {
 // Counting's answer once every declared field held, `found` of them present
 // in a dict whose size was `size`: every entry was a field's, or the open
 // clause admits the others.
-inline int counted_answer(PyObject* object, Py_ssize_t size, Py_ssize_t found, RecordClauses shape) {
+inline int counted_answer(PyObject* object, Py_ssize_t size, Py_ssize_t found, Clauses shape) {
   if (PyDict_GET_SIZE(object) != size) return 0;
   if (found == size) return 1;
   return others_admitted(object, size, shape);
@@ -171,7 +182,7 @@ struct CountFrom {
 // entry-driven strategy decides instead). `held` is set to the number of
 // declared fields that held before a failure.
 [[gnu::noinline]] int decide_by_counting(WalkContext& context, const Node& dict, PyObject* object, FieldNames& names,
-                                         RecordClauses shape, uint32_t& held, CountFrom from) {
+                                         Clauses shape, uint32_t& held, CountFrom from) {
   const Py_ssize_t size = from.size;
   auto fields = names.fields();
   Py_ssize_t found = from.found;
@@ -321,19 +332,18 @@ struct LeadingVisit {
 // interned, it has at most 64 fields, no clause or only the open one, and
 // the scalar checks the visit makes in place of dispatches have room below
 // the nesting bound.
-bool visit_fits(const WalkContext& context, const FieldNames& names, RecordClauses shape) {
-  return names.keys() && shape != RecordClauses::Other && names.fields().size() <= LeadingFields::kMaxFields &&
+bool visit_fits(const WalkContext& context, const FieldNames& names, Clauses shape) {
+  return names.keys() && shape != Clauses::Other && names.fields().size() <= LeadingFields::kMaxFields &&
          context.depth + 1 < kMaxNesting;
 }
 
 // Whether an undeclared key and its value are admitted, by the clauses' shape.
-bool undeclared_admitted(WalkContext& context, const Node& dict, RecordClauses shape, PyObject* key,
-                         PyObject* value) {
+bool undeclared_admitted(WalkContext& context, const Node& dict, Clauses shape, PyObject* key, PyObject* value) {
   switch (shape) {
-    case RecordClauses::None: return false;
-    case RecordClauses::AnyKeyAnyValue: return true;
-    case RecordClauses::StrKeyAnyValue: return PyUnicode_Check(key) != 0;
-    case RecordClauses::Other: return admitted(context, dict, key, value);
+    case Clauses::None: return false;
+    case Clauses::AnyKeyAnyValue: return true;
+    case Clauses::StrKeyAnyValue: return PyUnicode_Check(key) != 0;
+    case Clauses::Other: return admitted(context, dict, key, value);
   }
   return false;
 }
@@ -343,7 +353,7 @@ bool undeclared_admitted(WalkContext& context, const Node& dict, RecordClauses s
 // once; the required fields met are counted at the end.
 [[gnu::noinline]] bool decide_by_entries(WalkContext& context, const Node& dict, PyObject* object,
                                        FieldNames& names) {
-  const RecordClauses shape = clause_shape(dict);
+  const Clauses shape = clause_shape(dict);
   auto fields = dict.fields();
   Py_ssize_t size = PyDict_GET_SIZE(object);
   // A key moved to the end of the dict while the visit runs (popped and set
@@ -380,7 +390,7 @@ bool undeclared_admitted(WalkContext& context, const Node& dict, RecordClauses s
 bool decide_dict(WalkContext& context, const Node& dict, PyObject* object, FieldNames& names) {
   SubWalk sub(context, WalkMode::Decide, nullptr);
   uint64_t refusals = context.stack_refusals;
-  RecordClauses shape = clause_shape(dict);
+  Clauses shape = clause_shape(dict);
   uint32_t held = 0;
   int answer = -1;
   // Counting, with the leading fields read by one visit where it fits: the
@@ -404,7 +414,7 @@ bool decide_dict(WalkContext& context, const Node& dict, PyObject* object, Field
     // The visit stood in for every lookup.
     held = uint32_t(from.first);
     answer = counted_answer(object, from.size, from.found, shape);
-  } else if (!decided && names.interned() && shape != RecordClauses::Other) {
+  } else if (!decided && names.interned() && shape != Clauses::Other) {
     answer = decide_by_counting(context, dict, object, names, shape, held, from);
   }
   if (answer < 0) {
@@ -507,23 +517,29 @@ void explain_dict(WalkContext& context, const Node& dict, PyObject* object, Fiel
 // A record of scalars decided by the visit alone, with what decide_dict
 // would answer for it: the visit stands in for every lookup, the scalars
 // are checked in place and counting's answer follows (1 or 0); -1 for a key
-// that is not an exact str (decide_dict decides then).
-int decide_scalar_record(PyObject* object, const RecordKeys& keys, std::span<const ir::Field> fields) {
+// that is not an exact str (decide_dict decides then). In a frame of its
+// own, which the walk below a record never carries.
+[[gnu::noinline]] int decide_scalar_record(PyObject* object, const RecordKeys& keys,
+                                           std::span<const ir::Field> fields, Clauses shape) {
   LeadingFields leading(fields, keys);
   if (!leading.visit<true>(object, keys)) return -1;
   if ((keys.leading_required & ~leading.present()) | leading.failed()) return 0;
-  return counted_answer(object, leading.size(), leading.present_count(), keys.clauses);
+  return counted_answer(object, leading.size(), leading.present_count(), shape);
 }
 
 // Deciding with names made here, so that a deciding dispatch keeps no frame
 // of check_dict's. A record of scalars needs none of decide_dict's work
 // where its visit fits and no failure is to be noted (a deciding call,
-// which keeps no dict failures).
+// which keeps no dict failures). Records with the same fields share their
+// keys, so the clauses are read from the node.
 [[gnu::noinline]] bool decide_fresh(WalkContext& context, const Node& dict, PyObject* object) {
   const RecordKeys* keys = FieldNames::record_keys(context, dict);
   if (keys && keys->scalar_only && context.depth + 1 < kMaxNesting && !context.explaining()) {
-    int answer = decide_scalar_record(object, *keys, dict.fields());
-    if (answer >= 0) return answer == 1;
+    const Clauses shape = clause_shape(dict);
+    if (shape != Clauses::Other) {
+      int answer = decide_scalar_record(object, *keys, dict.fields(), shape);
+      if (answer >= 0) return answer == 1;
+    }
   }
   FieldNames names(keys, dict);
   return decide_dict(context, dict, object, names);

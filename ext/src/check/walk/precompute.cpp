@@ -72,8 +72,7 @@ bool Precompute::add_record(const Node& dict) {
       break;
     }
   }
-  keys.clauses = clause_shape(dict);
-  keys.scalar_only = scalars && dict.fields().size() <= 64 && keys.clauses != RecordClauses::Other;
+  keys.scalar_only = scalars && dict.fields().size() <= 64;
   record_keys_.insert(dict.first_payload(), std::move(keys));
   return true;
 }

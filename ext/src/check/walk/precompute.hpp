@@ -28,7 +28,6 @@
 #include "check/walk/name_identity_index.hpp"
 #include "check/walk/pattern_hook.hpp"
 #include "check/walk/pointer_map.hpp"
-#include "check/walk/record_clauses.hpp"
 #include "ir/schema.hpp"
 #include "py/python.hpp"
 
@@ -42,10 +41,10 @@ struct RecordKeys {
   // kind, and which of them are required (records of at most 64 fields).
   size_t leading = 0;
   uint64_t leading_required = 0;
-  // Whether the visit decides the record alone: every field is of a scalar
-  // kind, at most 64 of them, and no clause or only an open one (`clauses`).
+  // Whether every field is of a scalar kind, at most 64 of them: the visit
+  // decides such a record alone when it has no clause or only an open one
+  // (records with the same fields and other clauses share these keys).
   bool scalar_only = false;
-  RecordClauses clauses = RecordClauses::None;
 };
 
 struct AttributeNames {

@@ -286,6 +286,54 @@ def test_record_keys_of_every_kind_find_the_fields_a_lookup_finds():
                 assert failure(v, value).errors
 
 
+SCALAR_SPEC = {"name": str, "café": int, "note?": None, "flag?": bool}
+
+
+@pytest.mark.parametrize("value, answers", [
+    ({"name": "x", "café": 1}, [True, True, True]),
+    ({"".join(["na", "me"]): "x", "".join(["caf", "é"]): 1, "note": None}, [True, True, True]),
+    ({"flag": True, "café": 1, "name": "x"}, [True, True, True]),
+    ({"name": "x"}, [False, False, False]),  # a required field missing
+    ({"name": "x", "café": 1, "flag": 1}, [False, False, False]),  # an optional one present and wrong
+    ({"name": "x", "café": True}, [True, True, True]),  # a bool is an int
+    ({"name": "x", "café": 1.0}, [False, False, False]),
+    ({"name": "x", "café": 1, "Name": "y"}, [False, True, True]),
+    ({"name": "x", "café": 1, 5: "y"}, [False, False, True]),
+    ({FoldedKey("NAME"): "x", "café": 1}, [True, True, True]),
+    ({FoldedKey("NAME"): 2, "café": 1}, [False, False, False]),
+    ({Plain("name"): "x", "café": 1}, [True, True, True]),
+    ({LooksLikeName(): "x", "café": 1}, [True, True, True]),
+    ({LooksLikeName(): 2, "café": 1}, [False, False, False]),
+    ({}, [False, False, False]),
+])
+def test_records_of_scalars_find_the_fields_a_lookup_finds(value, answers):
+    # A record whose fields are all scalars is decided by one visit of its
+    # entries; alone, as a list's item and below a record being explained
+    # (decided on the way down) it answers as field lookups would.
+    specs = [SCALAR_SPEC, {**SCALAR_SPEC, str: t.anything}, {**SCALAR_SPEC, t.anything: t.anything}]
+    for spec, answer in zip(specs, answers):
+        assert Validator(spec).is_valid(value) is answer
+        assert Validator(list[spec]).is_valid([{"name": "y", "café": 2}, value]) is answer
+        outer = Validator({"items": list[spec]})
+        if answer:
+            outer.validate({"items": [value]})
+        else:
+            assert {error["path"][:2] for error in failure(outer, {"items": [value]}).errors} == {("items", 0)}
+
+
+@pytest.mark.parametrize("closed_first", [True, False])
+@pytest.mark.parametrize("value, member", [({"foo": 1}, True), ({"bar": 1}, False), ({}, True), ({5: 1}, False)])
+def test_records_with_the_same_fields_keep_their_own_clauses(closed_first, value, member):
+    # A closed and an open record of the same fields met in one walk: each
+    # admits undeclared keys by its own clauses, whichever was met first.
+    closed, opened = {"foo?": t.anything}, {"foo?": t.anything, str: t.anything}
+    not_a_dict = t.complement(dict[t.anything, t.anything])
+    parts = [t.union(closed, not_a_dict), t.union(None, opened)]
+    v = Validator(t.intersection(*(parts if closed_first else parts[::-1])))
+    assert v.is_valid(value) is member
+    assert v.is_valid_json(json.dumps(value)) is member
+
+
 def test_a_field_changed_by_a_predicate_is_checked_as_it_is_when_reached():
     def replace(key, new):
         def predicate(item):

@@ -37,15 +37,40 @@ class BufferLease {
   std::vector<Node> buffer_;
 };
 
+// Sorts a few members by insertion, which allocates nothing (a stable sort:
+// a member moves only past members ordered after it).
+template <typename Less>
+void insertion_sort(std::vector<Node>& nodes, size_t first_descent, Less less) {
+  for (size_t i = first_descent; i < nodes.size(); ++i) {
+    if (!less(nodes[i], nodes[i - 1])) continue;
+    Node moving = std::move(nodes[i]);
+    size_t j = i;
+    do {
+      nodes[j] = std::move(nodes[j - 1]);
+      --j;
+    } while (j > 0 && less(moving, nodes[j - 1]));
+    nodes[j] = std::move(moving);
+  }
+}
+
 // Sorts by the total order, equal members kept in their given order. Members
 // mostly arrive as a few runs already in order (each spliced member list is
 // sorted), so a few runs are merged rather than the whole sorted again:
-// joining a large union with one more member costs one merge.
+// joining a large union with one more member costs one merge. Members
+// already in order, and the few of a small union, are sorted with no buffer.
 void sort_members(std::vector<Node>& nodes) {
   constexpr size_t kMostRunsMerged = 32;
+  constexpr size_t kMostInsertionSorted = 8;
   auto less = [](const Node& a, const Node& b) { return compare(a, b) < 0; };
+  size_t first_descent = 1;
+  while (first_descent < nodes.size() && !less(nodes[first_descent], nodes[first_descent - 1])) ++first_descent;
+  if (first_descent == nodes.size()) return;
+  if (nodes.size() <= kMostInsertionSorted) {
+    insertion_sort(nodes, first_descent, less);
+    return;
+  }
   std::vector<size_t> run_bounds{0};
-  for (size_t i = 1; i < nodes.size(); ++i) {
+  for (size_t i = first_descent; i < nodes.size(); ++i) {
     if (!less(nodes[i], nodes[i - 1])) continue;
     if (run_bounds.size() > kMostRunsMerged) {
       std::stable_sort(nodes.begin(), nodes.end(), less);

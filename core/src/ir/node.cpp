@@ -9,27 +9,7 @@ Text make_text(std::string_view bytes) {
   return Text::adopt(TextArray::create(bytes.size(), [&](size_t i) { return bytes[i]; }));
 }
 
-Node::Node(const Node& other) noexcept
-    : kind_(other.kind_), flag_(other.flag_), index_(other.index_), first_(other.first_),
-      second_(other.second_) {
-  if (first_) first_->retain();
-  if (second_) second_->retain();
-}
-
-Node::Node(Node&& other) noexcept
-    : kind_(other.kind_), flag_(other.flag_), index_(other.index_),
-      first_(std::exchange(other.first_, nullptr)), second_(std::exchange(other.second_, nullptr)) {}
-
-Node& Node::operator=(Node other) noexcept {
-  std::swap(kind_, other.kind_);
-  std::swap(flag_, other.flag_);
-  std::swap(index_, other.index_);
-  std::swap(first_, other.first_);
-  std::swap(second_, other.second_);
-  return *this;
-}
-
-Node::~Node() {
+void Node::release_payloads() noexcept {
   if (first_) first_->release();
   if (second_) second_->release();
 }
@@ -84,20 +64,6 @@ std::span<const Constraint> Node::constraints() const noexcept {
   assert(kind_ == NodeKind::Refined);
   if (!second_) return {};
   auto* array = static_cast<ConstraintArray*>(second_);
-  return {array->data(), array->size};
-}
-
-std::span<const Field> Node::fields() const noexcept {
-  assert(kind_ == NodeKind::Dict || kind_ == NodeKind::Object);
-  if (!first_) return {};
-  auto* array = static_cast<FieldArray*>(first_);
-  return {array->data(), array->size};
-}
-
-std::span<const Clause> Node::clauses() const noexcept {
-  assert(kind_ == NodeKind::Dict);
-  if (!second_) return {};
-  auto* array = static_cast<ClauseArray*>(second_);
   return {array->data(), array->size};
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "ir/shared.hpp"
 
@@ -68,11 +69,30 @@ inline std::string_view view(const Text& text) {
 
 class Node {
  public:
+  // Copies, moves and drops are inline: building and interning a schema
+  // moves nodes through vectors constantly, and most nodes dropped are
+  // leaves or moved-from ones, with no payload to release.
   Node() noexcept : kind_(NodeKind::Nothing) {}
-  Node(const Node& other) noexcept;
-  Node(Node&& other) noexcept;
-  Node& operator=(Node other) noexcept;
-  ~Node();
+  Node(const Node& other) noexcept
+      : kind_(other.kind_), flag_(other.flag_), index_(other.index_), first_(other.first_),
+        second_(other.second_) {
+    if (first_) first_->retain();
+    if (second_) second_->retain();
+  }
+  Node(Node&& other) noexcept
+      : kind_(other.kind_), flag_(other.flag_), index_(other.index_),
+        first_(std::exchange(other.first_, nullptr)), second_(std::exchange(other.second_, nullptr)) {}
+  Node& operator=(Node other) noexcept {
+    std::swap(kind_, other.kind_);
+    std::swap(flag_, other.flag_);
+    std::swap(index_, other.index_);
+    std::swap(first_, other.first_);
+    std::swap(second_, other.second_);
+    return *this;
+  }
+  ~Node() {
+    if (first_ || second_) release_payloads();
+  }
 
   // Leaves.
   static Node anything(bool spelled_any = false);
@@ -156,6 +176,7 @@ class Node {
 
  private:
   explicit Node(NodeKind kind) noexcept : kind_(kind) {}
+  void release_payloads() noexcept;
   static Node indexed(NodeKind kind, uint64_t index) {
     Node node(kind);
     node.index_ = index;
@@ -198,6 +219,21 @@ struct Clause {
   Node key;
   Node value;
 };
+
+// Inline: the walk reads a record's fields and clauses on every dict check.
+inline std::span<const Field> Node::fields() const noexcept {
+  assert(kind_ == NodeKind::Dict || kind_ == NodeKind::Object);
+  if (!first_) return {};
+  auto* array = static_cast<FieldArray*>(first_);
+  return {array->data(), array->size};
+}
+
+inline std::span<const Clause> Node::clauses() const noexcept {
+  assert(kind_ == NodeKind::Dict);
+  if (!second_) return {};
+  auto* array = static_cast<ClauseArray*>(second_);
+  return {array->data(), array->size};
+}
 
 enum class ConstraintKind : uint8_t {
   Ge = 0,

@@ -102,6 +102,10 @@ class WalkContext {
     return *key_order_hints_;
   }
 
+  // Whether the call explains (validate) rather than only decides
+  // (is_valid), whatever the mode of the current sub-walk.
+  bool explaining() const noexcept { return explaining_; }
+
   // The notes on failed dicts (dict_failures.hpp), kept by an explaining
   // call only; null for a deciding one.
   DictFailures* dict_failures() {

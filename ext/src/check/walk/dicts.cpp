@@ -48,8 +48,12 @@ bool same_exact_text(PyObject* name, PyObject* key) noexcept {
 // The field names of a dict node: from the precompute, or made for this call.
 class FieldNames {
  public:
-  FieldNames(const WalkContext& context, const Node& dict)
-      : keys_(context.precompute ? context.precompute->record_keys(dict) : nullptr), fields_(dict.fields()) {}
+  FieldNames(const WalkContext& context, const Node& dict) : FieldNames(record_keys(context, dict), dict) {}
+  FieldNames(const RecordKeys* keys, const Node& dict) : keys_(keys), fields_(dict.fields()) {}
+
+  static const RecordKeys* record_keys(const WalkContext& context, const Node& dict) noexcept {
+    return context.precompute ? context.precompute->record_keys(dict) : nullptr;
+  }
 
   bool interned() const noexcept { return keys_ != nullptr || fields_.empty(); }
   const RecordKeys* keys() const noexcept { return keys_; }
@@ -144,12 +148,9 @@ class SeenFields {
   return false;
 }
 
-// Counting's answer once every declared field held, `found` of them present
-// in a dict whose size was `size`: every entry was a field's, or the open
-// clause admits the others.
-int counted_answer(PyObject* object, Py_ssize_t size, Py_ssize_t found, Clauses shape) {
-  if (PyDict_GET_SIZE(object) != size) return 0;
-  if (found == size) return 1;
+// Whether the open clause admits the entries of a dict of `size` that are
+// not a declared field's.
+[[gnu::noinline]] int others_admitted(PyObject* object, Py_ssize_t size, Clauses shape) {
   switch (shape) {
     case Clauses::AnyKeyAnyValue:
       return 1;
@@ -158,6 +159,15 @@ int counted_answer(PyObject* object, Py_ssize_t size, Py_ssize_t found, Clauses 
     default:
       return 0;
   }
+}
+
+// Counting's answer once every declared field held, `found` of them present
+// in a dict whose size was `size`: every entry was a field's, or the open
+// clause admits the others.
+inline int counted_answer(PyObject* object, Py_ssize_t size, Py_ssize_t found, Clauses shape) {
+  if (PyDict_GET_SIZE(object) != size) return 0;
+  if (found == size) return 1;
+  return others_admitted(object, size, shape);
 }
 
 // Where the counting strategy starts: at field `first`, with `found` of the
@@ -220,20 +230,32 @@ class LeadingFields {
 
   // Whether every key was an exact str. The dict is locked for the visit
   // (a no-op unless the interpreter is free-threaded) and nothing in it
-  // calls into the interpreter, so it reads one state of the dict.
+  // calls into the interpreter, so it reads one state of the dict: its
+  // `size_` entries, after which no call would find another. With
+  // `kOrderHint`, for records of scalars (a dict written in field order meets
+  // each field right after the one before it), that field's name is
+  // compared first; a record with other fields is rarely written in the
+  // order of its names, and the miss costs more than the hits save.
+  template <bool kOrderHint>
   bool visit(PyObject* object, const RecordKeys& keys) {
     return py::with_object_lock(object, [&] {
       size_ = PyDict_GET_SIZE(object);
       Py_ssize_t position = 0;
       PyObject* key = nullptr;
       PyObject* value = nullptr;
-      while (PyDict_Next(object, &position, &key, &value)) {
-        int64_t field = keys.by_identity.field_of(key);
+      const std::span<PyObject* const> names(keys.names);
+      size_t expected = 0;  // the field after the last one found, tried first
+      for (Py_ssize_t visited = 0; visited < size_ && PyDict_Next(object, &position, &key, &value); ++visited) {
+        int64_t field = kOrderHint && expected < names.size() && names[expected] == key
+                            ? int64_t(expected)
+                            : keys.by_identity.field_of(key);
         if (field < 0) {
           if (!PyUnicode_CheckExact(key)) return false;
           field = field_by_text(keys, key);
         }
-        if (field >= 0 && size_t(field) < end_) note(size_t(field), value);
+        if (field < 0) continue;
+        expected = size_t(field) + 1;
+        if (size_t(field) < end_) note(size_t(field), value);
       }
       return true;
     });
@@ -294,7 +316,7 @@ struct LeadingVisit {
                                              std::span<const ir::Field> fields) {
   LeadingVisit result;
   LeadingFields leading(fields, keys);
-  result.visited = leading.visit(object, keys);
+  result.visited = leading.visit<false>(object, keys);
   if (!result.visited) return result;
   // Counting fails at the first leading field that is required and absent
   // or a scalar one of another kind; the fields before it held.
@@ -492,10 +514,34 @@ void explain_dict(WalkContext& context, const Node& dict, PyObject* object, Fiel
   if (context.recorded() == before && !context.abort) record_mutation(context, object);
 }
 
+// A record of scalars decided by the visit alone, with what decide_dict
+// would answer for it: the visit stands in for every lookup, the scalars
+// are checked in place and counting's answer follows (1 or 0); -1 for a key
+// that is not an exact str (decide_dict decides then). In a frame of its
+// own, which the walk below a record never carries.
+[[gnu::noinline]] int decide_scalar_record(PyObject* object, const RecordKeys& keys,
+                                           std::span<const ir::Field> fields, Clauses shape) {
+  LeadingFields leading(fields, keys);
+  if (!leading.visit<true>(object, keys)) return -1;
+  if ((keys.leading_required & ~leading.present()) | leading.failed()) return 0;
+  return counted_answer(object, leading.size(), leading.present_count(), shape);
+}
+
 // Deciding with names made here, so that a deciding dispatch keeps no frame
-// of check_dict's.
+// of check_dict's. A record of scalars needs none of decide_dict's work
+// where its visit fits and no failure is to be noted (a deciding call,
+// which keeps no dict failures). Records with the same fields share their
+// keys, so the clauses are read from the node.
 [[gnu::noinline]] bool decide_fresh(WalkContext& context, const Node& dict, PyObject* object) {
-  FieldNames names(context, dict);
+  const RecordKeys* keys = FieldNames::record_keys(context, dict);
+  if (keys && keys->scalar_only && context.depth + 1 < kMaxNesting && !context.explaining()) {
+    const Clauses shape = clause_shape(dict);
+    if (shape != Clauses::Other) {
+      int answer = decide_scalar_record(object, *keys, dict.fields(), shape);
+      if (answer >= 0) return answer == 1;
+    }
+  }
+  FieldNames names(keys, dict);
   return decide_dict(context, dict, object, names);
 }
 

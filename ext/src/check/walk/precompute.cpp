@@ -62,14 +62,17 @@ bool Precompute::add_record(const Node& dict) {
   for (uint32_t i = 0; i < dict.fields().size(); ++i) keys.field_of.emplace(dict.fields()[i].name_view(), i);
   keys.by_identity.build(keys.names);
   keys.leading = dict.fields().size();
+  bool scalars = true;
   for (size_t i = 0; i < dict.fields().size(); ++i) {
     const ir::Field& field = dict.fields()[i];
     if (field.required && i < 64) keys.leading_required |= uint64_t(1) << i;
     if (field.node.kind() > NodeKind::Bytes) {  // not a scalar kind
       keys.leading = i + 1;
+      scalars = false;
       break;
     }
   }
+  keys.scalar_only = scalars && dict.fields().size() <= 64;
   record_keys_.insert(dict.first_payload(), std::move(keys));
   return true;
 }

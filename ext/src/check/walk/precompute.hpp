@@ -43,6 +43,10 @@ struct RecordKeys {
   // kind, and which of them are required (records of at most 64 fields).
   size_t leading = 0;
   uint64_t leading_required = 0;
+  // Whether every field is of a scalar kind, at most 64 of them: the visit
+  // decides such a record alone when it has no clause or only an open one
+  // (records with the same fields and other clauses share these keys).
+  bool scalar_only = false;
 };
 
 struct AttributeNames {

@@ -53,7 +53,8 @@ def chart(family, workloads):
     if not rows:
         return None
     peers = sorted({name for _, name, _ in rows})
-    colours = dict(zip(peers, plt.get_cmap("tab10").colors))
+    palette = plt.get_cmap("tab10").colors  # ten colours, repeated for a family with more peers
+    colours = {name: palette[i % len(palette)] for i, name in enumerate(peers)}
     figure, axes = plt.subplots(figsize=(9, 0.42 * len(rows) + 1.2))
     labels = [f"{title} — {name}" for title, name, _ in rows]
     axes.barh(range(len(rows)), [ratio for _, _, ratio in rows], color=[colours[name] for _, name, _ in rows])

@@ -99,10 +99,66 @@ def test_a_complement_of_a_scalar_kind_is_its_type_test(kind):
 ])
 def test_json_schema_numbers_and_arrays_keep_their_sets(schema, members, others):
     validator = from_json_schema(schema)
+    # As a field of a record, the same sets are decided in one native pass over the record.
+    record = from_json_schema({"type": "object", "properties": {"v": schema, "w": {"enum": ["x", 1]}},
+                               "required": ["v"], "additionalProperties": False})
     for value in members:
         assert validator.is_valid(value), value
+        assert record.is_valid({"v": value}) and record.is_valid({"w": 1, "v": value}), value
     for value in others:
         assert not validator.is_valid(value), value
+        assert not record.is_valid({"v": value}) and not record.is_valid({"w": "x", "v": value}), value
     for value, member in [(v, True) for v in members] + [(v, False) for v in others]:
         if not (isinstance(value, float) and not math.isfinite(value)):
             assert validator.is_valid_json(json.dumps(value)) is member, value
+
+
+class Interrupting(float):
+    """A float subclass whose comparison is interrupted, as by Ctrl-C."""
+
+    def __lt__(self, other):
+        raise KeyboardInterrupt
+
+
+class NamingStr(str):
+    """A str subclass that is a key equal to a field's name, with a hash of its own making."""
+
+    def __hash__(self):
+        return str.__hash__(self)
+
+
+RECORD = {"n": Annotated[int, at.Ge(10)], "s": {"x": Annotated[str, at.MaxLen(2)], "y?": list[int | None]},
+          "t?": intersection(int, complement(bool)) | None, "u?": Annotated[float, at.Lt(1)]}
+
+
+@pytest.mark.parametrize("value, member", [
+    ({"n": 10, "s": {"x": "ab"}}, True),
+    ({"n": 10, "s": {"x": "ab", "y": [1, None]}, "t": None, "u": 0.5}, True),
+    ({"n": 9, "s": {"x": "ab"}}, False),
+    ({"n": 10, "s": {"x": "abc"}}, False),
+    ({"n": 10, "s": {"x": "ab", "y": [1, "2"]}}, False),
+    ({"n": 10, "s": {"x": "ab"}, "t": True}, False),
+    ({"n": 10, "s": {"x": "ab"}, "u": float("nan")}, False),
+    ({"n": 10, "s": {"x": "ab", "z": 1}}, False),
+    ({"n": 10}, False),
+    # Values a native reading cannot judge are compared by their own methods.
+    ({"n": LyingInt(3), "s": {"x": "ab"}}, True),
+    ({"n": 10, "s": {NamingStr("x"): "ab"}}, True),
+    ({"n": 10, "s": {"x": "ab", 1: 2}}, False),
+])
+def test_records_of_native_fields_answer_as_the_walk_explains(value, member):
+    validator = Validator(RECORD)
+    assert validator.is_valid(value) is member
+    if member:
+        validator.validate(value)
+    else:
+        with pytest.raises(ValidationError):
+            validator.validate(value)
+
+
+def test_a_record_leaves_a_value_with_its_own_comparison_to_it():
+    validator = Validator(RECORD)
+    with pytest.raises(KeyboardInterrupt):
+        validator.is_valid({"n": 10, "s": {"x": "ab"}, "u": Interrupting(0.5)})
+    # Fields are decided in order: a failure before the value ends the check before its comparison.
+    assert not validator.is_valid({"n": 9, "s": {"x": "ab"}, "u": Interrupting(0.5)})

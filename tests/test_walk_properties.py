@@ -10,6 +10,7 @@ from hypothesis import given, settings
 from hypothesis import strategies as st
 
 import tarnwick as t
+from tarnwick.strategies import members
 
 CODES = {
     "no_match", "none_type", "bool_type", "int_type", "float_type", "string_type", "bytes_type",
@@ -96,5 +97,47 @@ def test_deciding_agrees_with_explaining(validator, value, fail_fast):
         assert {item["code"] for item in error.errors} <= CODES
         if fail_fast:
             assert len(error.errors) == 1
+    else:
+        assert member
+
+
+# Records whose fields are all JSON-shaped nodes: deciding reads each record once, natively,
+# wherever the values let it, and must agree with the explaining walk.
+RECORDS = [t.Validator(schema) for schema in [
+    {"a": Annotated[int, at.Ge(0)], "b?": Literal["x", "y"] | None, "c?": list[str]},
+    {"a": {"b": int | str, "c?": Annotated[str, at.MaxLen(2)]}, "d?": t.intersection(int, t.complement(bool)),
+     str: Literal[1, 2, "a"]},
+    {"a?": [int, Annotated[float, at.Lt(1)]], "b": t.complement(None), int: list[int]},
+    {"a": Literal[1, 2.5, b"x", True], "b?": dict[str, int | None], "c?": t.union(t.complement(str), Literal["a"])},
+]] + [t.from_json_schema({"type": "object", "properties": {
+    "a": {"type": "integer", "minimum": 0}, "b": {"enum": [1, "a", None, 2.5, [1], {"a": 1}]},
+    "c": {"type": "array", "items": {"type": "string", "pattern": "^a"}, "maxItems": 2}},
+    "required": ["a"], "additionalProperties": {"type": "string"}})]
+
+record_values = st.dictionaries(st.one_of(st.sampled_from(["a", "b", "c", "d"]), st.text(max_size=2), st.integers()),
+                                values, max_size=5)
+
+
+@st.composite
+def records_and_values(draw):
+    """A record validator and, as often as not, one of its members with one entry replaced or added."""
+    validator = draw(st.sampled_from(RECORDS))
+    if draw(st.booleans()):
+        return validator, draw(record_values)
+    value = dict(draw(members(validator)))
+    if draw(st.booleans()):
+        value[draw(st.one_of(st.sampled_from(sorted(map(str, value)) or ["a"]), st.text(max_size=2)))] = draw(values)
+    return validator, value
+
+
+@settings(max_examples=400, deadline=None)
+@given(case=records_and_values())
+def test_records_decided_natively_agree_with_explaining(case):
+    validator, value = case
+    member = validator.is_valid(value)
+    try:
+        validator.validate(value)
+    except t.ValidationError:
+        assert not member
     else:
         assert member

@@ -9,8 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "check/walk/dict_clauses.hpp"
 #include "check/walk/dict_lookup.hpp"
 #include "check/walk/dispatch.hpp"
+#include "check/walk/native_decision.hpp"
 #include "errors/codes.hpp"
 #include "errors/expected.hpp"
 #include "errors/key_segment.hpp"
@@ -23,27 +25,7 @@ using ir::Node;
 using ir::NodeKind;
 using NameIndex = std::unordered_map<std::string_view, uint32_t>;
 
-enum class Clauses { None, AnyKeyAnyValue, StrKeyAnyValue, Other };
-
-Clauses clause_shape(const Node& dict) {
-  auto clauses = dict.clauses();
-  if (clauses.empty()) return Clauses::None;
-  if (clauses.size() > 1 || clauses[0].value.kind() != NodeKind::Anything) return Clauses::Other;
-  if (clauses[0].key.kind() == NodeKind::Anything) return Clauses::AnyKeyAnyValue;
-  if (clauses[0].key.kind() == NodeKind::Str) return Clauses::StrKeyAnyValue;
-  return Clauses::Other;
-}
-
 constexpr size_t kNamesScannedByIdentity = 16;
-
-// Whether `key` is an exact str with the same text as the interned name:
-// what a dict lookup would find for an exact str key.
-bool same_exact_text(PyObject* name, PyObject* key) noexcept {
-  if (!PyUnicode_CheckExact(key)) return false;
-  const Py_ssize_t length = PyUnicode_GET_LENGTH(key);
-  if (length != PyUnicode_GET_LENGTH(name) || PyUnicode_KIND(key) != PyUnicode_KIND(name)) return false;
-  return std::memcmp(PyUnicode_DATA(key), PyUnicode_DATA(name), size_t(length) * PyUnicode_KIND(key)) == 0;
-}
 
 // The field names of a dict node: from the precompute, or made for this call.
 class FieldNames {
@@ -248,11 +230,8 @@ class LeadingFields {
       for (Py_ssize_t visited = 0; visited < size_ && PyDict_Next(object, &position, &key, &value); ++visited) {
         int64_t field = kOrderHint && expected < names.size() && names[expected] == key
                             ? int64_t(expected)
-                            : keys.by_identity.field_of(key);
-        if (field < 0) {
-          if (!PyUnicode_CheckExact(key)) return false;
-          field = field_by_text(keys, key);
-        }
+                            : keys.field_of_key(key);
+        if (field == RecordKeys::kNotExactStr) return false;
         if (field < 0) continue;
         expected = size_t(field) + 1;
         if (size_t(field) < end_) note(size_t(field), value);
@@ -274,12 +253,6 @@ class LeadingFields {
   py::Owned take_last_value() noexcept { return py::Owned::steal(std::exchange(last_value_, nullptr)); }
 
  private:
-  static int64_t field_by_text(const RecordKeys& keys, PyObject* key) noexcept {
-    for (size_t i = 0; i < keys.names.size(); ++i)
-      if (same_exact_text(keys.names[i], key)) return int64_t(i);
-    return -1;
-  }
-
   void note(size_t field, PyObject* value) noexcept {
     const uint64_t bit = uint64_t(1) << field;
     present_ |= bit;
@@ -530,8 +503,9 @@ void explain_dict(WalkContext& context, const Node& dict, PyObject* object, Fiel
 // Deciding with names made here, so that a deciding dispatch keeps no frame
 // of check_dict's. A record of scalars needs none of decide_dict's work
 // where its visit fits and no failure is to be noted (a deciding call,
-// which keeps no dict failures). Records with the same fields share their
-// keys, so the clauses are read from the node.
+// which keeps no dict failures); a record of JSON-shaped nodes is decided
+// natively where its value lets it (native_decision.hpp). Records with the
+// same fields share their keys, so the clauses are read from the node.
 [[gnu::noinline]] bool decide_fresh(WalkContext& context, const Node& dict, PyObject* object) {
   const RecordKeys* keys = FieldNames::record_keys(context, dict);
   if (keys && keys->scalar_only && context.depth + 1 < kMaxNesting && !context.explaining()) {
@@ -540,6 +514,10 @@ void explain_dict(WalkContext& context, const Node& dict, PyObject* object, Fiel
       int answer = decide_scalar_record(object, *keys, dict.fields(), shape);
       if (answer >= 0) return answer == 1;
     }
+  }
+  if (keys && keys->native && !context.explaining()) {
+    const int answer = decide_record_natively(context, dict, object);
+    if (answer >= 0) return answer == 1;
   }
   FieldNames names(keys, dict);
   return decide_dict(context, dict, object, names);

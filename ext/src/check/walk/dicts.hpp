@@ -10,7 +10,9 @@
 // scalar kind, all of a record of scalars — from one visit of the entries
 // rather than one lookup each, when every key is an exact str: before any
 // user code runs, so it finds what the lookups would. A deciding call
-// decides a record of scalars by that visit alone, with no counting frame.
+// decides a record of scalars by that visit alone, with no counting frame,
+// and a record of JSON-shaped nodes natively wherever its values let it
+// (native_decision.hpp).
 // An explaining walk decides a dict first and explains only a
 // non-member, field by field and then entry by entry, starting at the first
 // field its decision saw fail: the decision of an enclosing dict decided the

@@ -1,6 +1,8 @@
 // Filling the precompute tables.
 #include "check/walk/precompute.hpp"
 
+#include "check/walk/native_decision.hpp"
+
 #include <set>
 #include <utility>
 
@@ -55,7 +57,7 @@ int Precompute::traverse(visitproc visit, void* arg) const {
   return result;
 }
 
-bool Precompute::add_record(const Node& dict) {
+bool Precompute::add_record(const Node& dict, NativeCoverage& coverage) {
   if (record_keys_.contains(dict.first_payload()) || dict.fields().empty()) return true;
   RecordKeys keys;
   if (!interned_names(dict.fields(), keys.names)) return false;
@@ -73,6 +75,7 @@ bool Precompute::add_record(const Node& dict) {
     }
   }
   keys.scalar_only = scalars && dict.fields().size() <= 64;
+  keys.native = coverage.covers(dict);
   record_keys_.insert(dict.first_payload(), std::move(keys));
   return true;
 }
@@ -122,6 +125,7 @@ void Precompute::add_patterns(const Node& refined) {
 bool Precompute::fill(const ir::Schema& schema) {
   json_value_definitions_ = json_value_definitions(schema);
   stream_plan_ = json::plan_stream_check(schema, json_value_definitions_);
+  NativeCoverage coverage;
   std::vector<const Node*> work;
   std::set<std::pair<const void*, const void*>> seen;  // composite nodes already visited
   for (size_t i = schema.definitions.size(); i > 0; --i) work.push_back(&schema.definitions[i - 1]);
@@ -133,7 +137,7 @@ bool Precompute::fill(const ir::Schema& schema) {
     if (composite && !seen.emplace(node.first_payload(), node.second_payload()).second) continue;
     switch (node.kind()) {
       case NodeKind::Dict:
-        if (!add_record(node)) return false;
+        if (!add_record(node, coverage)) return false;
         break;
       case NodeKind::Object:
         if (!add_attributes(node)) return false;

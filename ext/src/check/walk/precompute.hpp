@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -35,7 +36,34 @@
 
 namespace tarnwick::check {
 
+class NativeCoverage;  // native_decision.hpp
+
+// Whether `key` is an exact str with the same text as the interned name:
+// what a dict lookup would find for an exact str key.
+inline bool same_exact_text(PyObject* name, PyObject* key) noexcept {
+  if (!PyUnicode_CheckExact(key)) return false;
+  const Py_ssize_t length = PyUnicode_GET_LENGTH(key);
+  if (length != PyUnicode_GET_LENGTH(name) || PyUnicode_KIND(key) != PyUnicode_KIND(name)) return false;
+  return std::memcmp(PyUnicode_DATA(key), PyUnicode_DATA(name), size_t(length) * PyUnicode_KIND(key)) == 0;
+}
+
 struct RecordKeys {
+  // What `field_of_key` answers for a key that is not an exact str, which
+  // may equal a name by an `__eq__` of its own.
+  static constexpr int64_t kNotExactStr = -2;
+
+  // The field a dict's key names, read with no call into the interpreter:
+  // by the name object's identity, then, for an exact str, by its text;
+  // -1 for an exact str that names no field, kNotExactStr for another key.
+  int64_t field_of_key(PyObject* key) const noexcept {
+    int64_t field = by_identity.field_of(key);
+    if (field >= 0) return field;
+    if (!PyUnicode_CheckExact(key)) return kNotExactStr;
+    for (size_t i = 0; i < names.size(); ++i)
+      if (same_exact_text(names[i], key)) return int64_t(i);
+    return -1;
+  }
+
   std::vector<PyObject*> names;                               // interned, owned
   std::unordered_map<std::string_view, uint32_t> field_of;    // views into the schema's texts
   NameIdentityIndex by_identity;                              // the names' own objects
@@ -47,6 +75,9 @@ struct RecordKeys {
   // decides such a record alone when it has no clause or only an open one
   // (records with the same fields and other clauses share these keys).
   bool scalar_only = false;
+  // Whether every field's node is of the kinds a native decision covers
+  // (native_decision.hpp), records below it included.
+  bool native = false;
 };
 
 struct AttributeNames {
@@ -94,7 +125,7 @@ class Precompute {
   int traverse(visitproc visit, void* arg) const;
 
  private:
-  bool add_record(const ir::Node& dict);
+  bool add_record(const ir::Node& dict, NativeCoverage& coverage);
   bool add_attributes(const ir::Node& object);
   bool add_literal_set(const ir::Node& union_node, const ir::ConstantPool& pool);
   void add_patterns(const ir::Node& refined);

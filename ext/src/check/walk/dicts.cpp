@@ -515,8 +515,9 @@ void explain_dict(WalkContext& context, const Node& dict, PyObject* object, Fiel
       if (answer >= 0) return answer == 1;
     }
   }
-  if (keys && keys->native && !context.explaining()) {
-    const int answer = decide_record_natively(context, dict, object);
+  // Where the visit of the leading fields stands in for every lookup, decide_dict is as quick.
+  if (keys && keys->native && keys->leading < dict.fields().size() && !context.explaining()) {
+    const int answer = decide_record_natively(context, dict, *keys, object);
     if (answer >= 0) return answer == 1;
   }
   FieldNames names(keys, dict);

@@ -174,10 +174,9 @@ int decide_undeclared(WalkContext& context, const Node& dict, const RecordKeys* 
 // The fields in field order, as counting decides them: a required field
 // absent or a value that fails ends it; then the entries that name no field
 // are the clauses' to admit.
-int decide_record(WalkContext& context, const Node& dict, PyObject* object, uint32_t levels) {
-  if (!PyDict_Check(object)) return 0;
+int decide_record(WalkContext& context, const Node& dict, const RecordKeys* keys, PyObject* object,
+                  uint32_t levels) {
   auto fields = dict.fields();
-  const RecordKeys* keys = context.precompute ? context.precompute->record_keys(dict) : nullptr;
   if (!fields.empty() && (!keys || !keys->native)) return kUndecided;
   FieldValues values;
   if (keys && !values.read(object, *keys)) return kUndecided;
@@ -215,18 +214,21 @@ int decide_composite(WalkContext& context, const Node& node, PyObject* object, u
     case NodeKind::Complement: return decide_complement(context, node, object, levels);
     case NodeKind::Refined: return decide_refined(context, node, object, levels);
     case NodeKind::Sequence: return decide_sequence(context, node, object, levels);
-    case NodeKind::Dict: return decide_record(context, node, object, levels);
+    case NodeKind::Dict:
+      if (!PyDict_Check(object)) return 0;
+      return decide_record(context, node, context.precompute ? context.precompute->record_keys(node) : nullptr, object,
+                           levels);
     default: return kUndecided;
   }
 }
 
 }  // namespace
 
-int decide_record_natively(WalkContext& context, const Node& dict, PyObject* object) {
+int decide_record_natively(WalkContext& context, const Node& dict, const RecordKeys& keys, PyObject* object) {
   // The walk refuses a dispatch past its nesting bound; the decision stays
   // inside it, so every node it decides is one the walk would dispatch.
   const uint32_t room = kMaxNesting > context.depth ? kMaxNesting - context.depth : 0;
-  return decide_record(context, dict, object, std::min(room, kNativeLevels));
+  return decide_record(context, dict, &keys, object, std::min(room, kNativeLevels));
 }
 
 bool NativeCoverage::covers(const Node& node) { return covers(node, kNativeLevels); }

@@ -26,9 +26,9 @@
 namespace tarnwick::check {
 
 // 1 member, 0 not a member, -1 undecided here (the walk decides). `dict` is
-// a Dict node whose record keys are `native` (precompute.hpp); the call
-// decides, it never explains.
-int decide_record_natively(WalkContext& context, const ir::Node& dict, PyObject* object);
+// a Dict node, `keys` its record keys (precompute.hpp), `object` a dict;
+// the call decides, it never explains.
+int decide_record_natively(WalkContext& context, const ir::Node& dict, const RecordKeys& keys, PyObject* object);
 
 // Which nodes are of the kinds the native decision covers, below them
 // included; the precompute marks a record's keys `native` with it. Each

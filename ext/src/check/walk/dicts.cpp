@@ -508,17 +508,17 @@ void explain_dict(WalkContext& context, const Node& dict, PyObject* object, Fiel
 // same fields share their keys, so the clauses are read from the node.
 [[gnu::noinline]] bool decide_fresh(WalkContext& context, const Node& dict, PyObject* object) {
   const RecordKeys* keys = FieldNames::record_keys(context, dict);
-  if (keys && keys->scalar_only && context.depth + 1 < kMaxNesting && !context.explaining()) {
-    const Clauses shape = clause_shape(dict);
-    if (shape != Clauses::Other) {
-      int answer = decide_scalar_record(object, *keys, dict.fields(), shape);
+  if (keys && keys->deciding_route != DecidingRoute::Counting && !context.explaining()) {
+    if (keys->deciding_route == DecidingRoute::Native) {
+      const int answer = decide_record_natively(context, dict, *keys, object);
       if (answer >= 0) return answer == 1;
+    } else if (context.depth + 1 < kMaxNesting) {
+      const Clauses shape = clause_shape(dict);
+      if (shape != Clauses::Other) {
+        int answer = decide_scalar_record(object, *keys, dict.fields(), shape);
+        if (answer >= 0) return answer == 1;
+      }
     }
-  }
-  // Where the visit of the leading fields stands in for every lookup, decide_dict is as quick.
-  if (keys && keys->native && keys->leading < dict.fields().size() && !context.explaining()) {
-    const int answer = decide_record_natively(context, dict, *keys, object);
-    if (answer >= 0) return answer == 1;
   }
   FieldNames names(keys, dict);
   return decide_dict(context, dict, object, names);

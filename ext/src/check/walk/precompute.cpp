@@ -74,8 +74,9 @@ bool Precompute::add_record(const Node& dict, NativeCoverage& coverage) {
       break;
     }
   }
-  keys.scalar_only = scalars && dict.fields().size() <= 64;
   keys.native = coverage.covers(dict);
+  if (scalars && dict.fields().size() <= 64) keys.deciding_route = DecidingRoute::ScalarVisit;
+  else if (keys.native && keys.leading < dict.fields().size()) keys.deciding_route = DecidingRoute::Native;
   record_keys_.insert(dict.first_payload(), std::move(keys));
   return true;
 }

@@ -47,6 +47,8 @@ inline bool same_exact_text(PyObject* name, PyObject* key) noexcept {
   return std::memcmp(PyUnicode_DATA(key), PyUnicode_DATA(name), size_t(length) * PyUnicode_KIND(key)) == 0;
 }
 
+enum class DecidingRoute { Counting, ScalarVisit, Native };
+
 struct RecordKeys {
   // What `field_of_key` answers for a key that is not an exact str, which
   // may equal a name by an `__eq__` of its own.
@@ -56,8 +58,11 @@ struct RecordKeys {
   // by the name object's identity, then, for an exact str, by its text;
   // -1 for an exact str that names no field, kNotExactStr for another key.
   int64_t field_of_key(PyObject* key) const noexcept {
-    int64_t field = by_identity.field_of(key);
-    if (field >= 0) return field;
+    const int64_t field = by_identity.field_of(key);
+    return field >= 0 ? field : field_of_text(key);
+  }
+  // The same for a key that is not a name object itself.
+  [[gnu::noinline]] int64_t field_of_text(PyObject* key) const noexcept {
     if (!PyUnicode_CheckExact(key)) return kNotExactStr;
     for (size_t i = 0; i < names.size(); ++i)
       if (same_exact_text(names[i], key)) return int64_t(i);
@@ -71,13 +76,19 @@ struct RecordKeys {
   // kind, and which of them are required (records of at most 64 fields).
   size_t leading = 0;
   uint64_t leading_required = 0;
-  // Whether every field is of a scalar kind, at most 64 of them: the visit
-  // decides such a record alone when it has no clause or only an open one
-  // (records with the same fields and other clauses share these keys).
-  bool scalar_only = false;
   // Whether every field's node is of the kinds a native decision covers
   // (native_decision.hpp), records below it included.
   bool native = false;
+  // How a deciding call tries the record before counting (dicts.cpp):
+  //   ScalarVisit  every field is of a scalar kind, at most 64 of them: the
+  //                visit decides it alone when it has no clause or only an
+  //                open one (records with the same fields and other clauses
+  //                share these keys);
+  //   Native       native, and some field after the first one of another
+  //                kind (where the visit stands in for every lookup already,
+  //                counting is as quick);
+  //   Counting     neither.
+  DecidingRoute deciding_route = DecidingRoute::Counting;
 };
 
 struct AttributeNames {

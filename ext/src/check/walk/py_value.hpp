@@ -83,6 +83,10 @@ struct PyValue {
   // The UTF-8 text of an exact str (false for one with a lone surrogate).
   bool exact_text(std::string_view& out, std::string&) const noexcept {
     if (!PyUnicode_CheckExact(object)) return false;
+    if (PyUnicode_IS_COMPACT_ASCII(object)) {  // stored as its own UTF-8
+      out = std::string_view(static_cast<const char*>(PyUnicode_DATA(object)), size_t(PyUnicode_GET_LENGTH(object)));
+      return true;
+    }
     Py_ssize_t size = 0;
     const char* data = PyUnicode_AsUTF8AndSize(object, &size);
     if (!data) {

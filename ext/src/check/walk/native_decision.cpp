@@ -66,6 +66,11 @@ int decide_union(WalkContext& context, const Node& node, PyObject* object, uint3
 
 int decide_intersection(WalkContext& context, const Node& node, PyObject* object, uint32_t levels) {
   for (const Node& member : node.members()) {
+    // A complement of a scalar kind (`complement(bool)` beside numbers) is its type test.
+    if (member.kind() == NodeKind::Complement && is_scalar_kind(member.inner().kind())) {
+      if (PyValue{object}.has_kind(member.inner().kind())) return 0;
+      continue;
+    }
     const int answer = decide(context, member, object, levels);
     if (answer != 1) return answer;
   }

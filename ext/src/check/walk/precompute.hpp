@@ -10,7 +10,8 @@
 //                    one from the name objects' addresses to field
 //   attribute names  an Object's field list -> the names as interned str objects
 //   literal sets     a Union whose members are all exact int/str literals ->
-//                    a hash set of the int64 values and one of the UTF-8 texts
+//                    its int64 values and its UTF-8 texts (listed when few,
+//                    hashed when more)
 //   patterns         a Regex constraint -> its compiled whole-text matcher
 //
 // Filled by one iterative traversal of the root and then of each definition,
@@ -18,6 +19,7 @@
 // visited once. Immutable afterwards, so any number of threads read it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -95,9 +97,35 @@ struct AttributeNames {
   std::vector<PyObject*> names;  // interned, owned
 };
 
-struct LiteralSet {
-  std::unordered_set<int64_t> ints;
-  std::unordered_set<std::string_view> texts;  // views into the pooled str objects
+// The values of a union of exact int and str literals. A few are compared
+// one by one, which beats hashing them; more are looked up.
+class LiteralSet {
+ public:
+  static constexpr size_t kScanned = 8;
+
+  void add_int(int64_t value) {
+    ints_.insert(value);
+    if (ints_.size() <= kScanned && listed_ints_.size() < ints_.size()) listed_ints_.push_back(value);
+  }
+  void add_text(std::string_view text) {
+    texts_.insert(text);
+    if (texts_.size() <= kScanned && listed_texts_.size() < texts_.size()) listed_texts_.push_back(text);
+  }
+
+  bool has_int(int64_t value) const noexcept {
+    if (ints_.size() > kScanned) return ints_.count(value) != 0;
+    return std::find(listed_ints_.begin(), listed_ints_.end(), value) != listed_ints_.end();
+  }
+  bool has_text(std::string_view text) const noexcept {
+    if (texts_.size() > kScanned) return texts_.count(text) != 0;
+    return std::find(listed_texts_.begin(), listed_texts_.end(), text) != listed_texts_.end();
+  }
+
+ private:
+  std::unordered_set<int64_t> ints_;
+  std::unordered_set<std::string_view> texts_;  // views into the pooled str objects
+  std::vector<int64_t> listed_ints_;            // the first kScanned distinct values
+  std::vector<std::string_view> listed_texts_;
 };
 
 class Precompute {

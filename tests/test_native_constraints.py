@@ -147,18 +147,20 @@ RECORD = {"n": Annotated[int, at.Ge(10)], "s": {"x": Annotated[str, at.MaxLen(2)
     ({"n": 10, "s": {"x": "ab", 1: 2}}, False),
 ])
 def test_records_of_native_fields_answer_as_the_walk_explains(value, member):
-    validator = Validator(RECORD)
-    assert validator.is_valid(value) is member
-    if member:
-        validator.validate(value)
-    else:
-        with pytest.raises(ValidationError):
-            validator.validate(value)
+    # A record at the root, and records as the items of a list at the root (decided in one native call).
+    for validator, checked in [(Validator(RECORD), value), (Validator(list[RECORD]), [{"n": 10, "s": {"x": ""}}, value])]:
+        assert validator.is_valid(checked) is member
+        if member:
+            validator.validate(checked)
+        else:
+            with pytest.raises(ValidationError):
+                validator.validate(checked)
 
 
-def test_a_record_leaves_a_value_with_its_own_comparison_to_it():
-    validator = Validator(RECORD)
+@pytest.mark.parametrize("wrap", [lambda record: record, lambda record: [record]], ids=["record", "list"])
+def test_a_record_leaves_a_value_with_its_own_comparison_to_it(wrap):
+    validator = Validator(wrap(RECORD))
     with pytest.raises(KeyboardInterrupt):
-        validator.is_valid({"n": 10, "s": {"x": "ab"}, "u": Interrupting(0.5)})
+        validator.is_valid(wrap({"n": 10, "s": {"x": "ab"}, "u": Interrupting(0.5)}))
     # Fields are decided in order: a failure before the value ends the check before its comparison.
-    assert not validator.is_valid({"n": 9, "s": {"x": "ab"}, "u": Interrupting(0.5)})
+    assert not validator.is_valid(wrap({"n": 9, "s": {"x": "ab"}, "u": Interrupting(0.5)}))

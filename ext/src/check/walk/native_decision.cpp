@@ -227,13 +227,21 @@ int decide_composite(WalkContext& context, const Node& node, PyObject* object, u
   }
 }
 
+// The walk refuses a dispatch past its nesting bound; the decision stays
+// inside it, so every node it decides is one the walk would dispatch.
+uint32_t levels_within_bound(const WalkContext& context) {
+  const uint32_t room = kMaxNesting > context.depth ? kMaxNesting - context.depth : 0;
+  return std::min(room, kNativeLevels);
+}
+
 }  // namespace
 
 int decide_record_natively(WalkContext& context, const Node& dict, const RecordKeys& keys, PyObject* object) {
-  // The walk refuses a dispatch past its nesting bound; the decision stays
-  // inside it, so every node it decides is one the walk would dispatch.
-  const uint32_t room = kMaxNesting > context.depth ? kMaxNesting - context.depth : 0;
-  return decide_record(context, dict, &keys, object, std::min(room, kNativeLevels));
+  return decide_record(context, dict, &keys, object, levels_within_bound(context));
+}
+
+int decide_natively(WalkContext& context, const Node& node, PyObject* object) {
+  return decide(context, node, object, levels_within_bound(context));
 }
 
 bool NativeCoverage::covers(const Node& node) { return covers(node, kNativeLevels); }

@@ -30,6 +30,10 @@ namespace tarnwick::check {
 // the call decides, it never explains.
 int decide_record_natively(WalkContext& context, const ir::Node& dict, const RecordKeys& keys, PyObject* object);
 
+// The same for any node: a validator whose root the decision covers (a list
+// of records, say) is decided in one call, with no dispatch per item.
+int decide_natively(WalkContext& context, const ir::Node& node, PyObject* object);
+
 // Which nodes are of the kinds the native decision covers, below them
 // included; the precompute marks a record's keys `native` with it. Each
 // shared payload is judged once, and a node nested deeper than the decision

@@ -127,6 +127,7 @@ bool Precompute::fill(const ir::Schema& schema) {
   json_value_definitions_ = json_value_definitions(schema);
   stream_plan_ = json::plan_stream_check(schema, json_value_definitions_);
   NativeCoverage coverage;
+  decides_natively_ = schema.root.kind() != NodeKind::Dict && coverage.covers(schema.root);
   std::vector<const Node*> work;
   std::set<std::pair<const void*, const void*>> seen;  // composite nodes already visited
   for (size_t i = schema.definitions.size(); i > 0; --i) work.push_back(&schema.definitions[i - 1]);

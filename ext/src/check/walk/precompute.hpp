@@ -157,6 +157,11 @@ class Precompute {
     return index < json_value_definitions_.size() ? json_value_definitions_[index] : JsonFloats::None;
   }
 
+  // Whether a deciding call hands the whole value to the native decision
+  // (native_decision.hpp): the root is covered by it and is not a record,
+  // which chooses its own route.
+  bool decides_natively() const noexcept { return decides_natively_; }
+
   // The schema compiled for checking JSON text as it is scanned.
   const json::StreamPlan& stream_plan() const noexcept { return stream_plan_; }
 
@@ -175,6 +180,7 @@ class Precompute {
   PointerMap<std::shared_ptr<const CompiledPattern>> patterns_;
   std::vector<JsonFloats> json_value_definitions_;
   json::StreamPlan stream_plan_;
+  bool decides_natively_ = false;
 };
 
 // A field or attribute name as a new interned str, or null with an error set.

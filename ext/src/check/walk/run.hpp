@@ -4,8 +4,10 @@
 // schema) and gets the answer and, for collecting modes, the violations.
 #pragma once
 
+#include <type_traits>
 #include <vector>
 
+#include "check/walk/native_decision.hpp"
 #include "check/walk/walk.hpp"
 #include "errors/fatal.hpp"
 
@@ -31,7 +33,10 @@ std::vector<errors::Violation> reported_violations(ViolationStore& store, const 
 template <typename Value>
 int decide_walk(const ir::Schema& schema, const Precompute* precompute, const Value& value) {
   WalkContext context(schema.pool, schema.definitions, precompute, WalkMode::Decide, nullptr, nullptr);
-  bool member = context.check(schema.root, value);
+  int answer = -1;
+  if constexpr (std::is_same_v<Value, PyValue>)
+    if (precompute && precompute->decides_natively()) answer = decide_natively(context, schema.root, value.object);
+  const bool member = answer >= 0 ? answer == 1 : context.check(schema.root, value);
   if (context.pending_error) {
     restore_exception(std::move(context.pending_error));
     return -1;

@@ -60,11 +60,4 @@ Node Node::refined(NodeRef base, ConstraintList constraints) {
   return with_payloads(NodeKind::Refined, 0, base.detach(), constraints.detach());
 }
 
-std::span<const Constraint> Node::constraints() const noexcept {
-  assert(kind_ == NodeKind::Refined);
-  if (!second_) return {};
-  auto* array = static_cast<ConstraintArray*>(second_);
-  return {array->data(), array->size};
-}
-
 }  // namespace tarnwick::ir

@@ -257,6 +257,14 @@ struct Constraint {
   }
 };
 
+// Inline: the walk reads a refinement's constraints on every check of it.
+inline std::span<const Constraint> Node::constraints() const noexcept {
+  assert(kind_ == NodeKind::Refined);
+  if (!second_) return {};
+  auto* array = static_cast<ConstraintArray*>(second_);
+  return {array->data(), array->size};
+}
+
 // The children of a node in the one order every traversal uses: Sequence
 // prefix then tail; Set, Complement, Refined their one child; Dict fields then
 // each clause's key and value; Union/Intersection members; Object attributes.

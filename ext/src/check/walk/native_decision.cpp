@@ -109,15 +109,20 @@ int decide_sequence(WalkContext& context, const Node& node, PyObject* object, ui
 }
 
 // The values of a record's fields, by field, read in one visit of the
-// dict's entries and held while they are decided.
+// dict's entries and kept while they are decided. Under a global
+// interpreter lock nothing can remove them from the dict meanwhile (no user
+// code runs, and no other thread does), so they are borrowed; a
+// free-threaded build holds each one.
 class FieldValues {
  public:
   FieldValues() = default;
   FieldValues(const FieldValues&) = delete;
   FieldValues& operator=(const FieldValues&) = delete;
+#ifdef Py_GIL_DISABLED
   ~FieldValues() {
     for (size_t i = 0; i < count_; ++i) Py_XDECREF(values_[i]);
   }
+#endif
 
   // Whether every key was an exact str (only then are the values read).
   bool read(PyObject* object, const RecordKeys& keys) {
@@ -132,7 +137,10 @@ class FieldValues {
         const int64_t field = keys.field_of_key(key);
         if (field == RecordKeys::kNotExactStr) return false;
         if (field >= 0) {
-          values_[size_t(field)] = Py_NewRef(value);
+#ifdef Py_GIL_DISABLED
+          Py_INCREF(value);
+#endif
+          values_[size_t(field)] = value;
           ++found_;
         }
       }

@@ -41,7 +41,7 @@ def pointer_segment(token: str) -> str:
     return token.replace("~", "~0").replace("/", "~1")
 
 
-@dataclass
+@dataclass(slots=True)
 class Location:
     """One subschema: the value, the base URI it lives under, its pointer, its draft."""
 
@@ -68,28 +68,28 @@ class Resources:
         return root
 
     def index(self, location: Location) -> None:
-        work = [location]
+        """Record every object subschema under `location` (booleans hold nothing to find)."""
+        work = [location] if isinstance(location.schema, dict) else []
         bases = self.bases
         while work:
             here = work.pop()
             schema = here.schema
-            if not isinstance(schema, dict):
-                continue
             if not IDENTIFYING.isdisjoint(schema):
                 here.base = self.identify(here)
-            base, draft = here.base, here.draft
+            base, draft, pointer = here.base, here.draft, here.pointer
             bases[id(schema)] = here
             for keyword, value in schema.items():
                 if keyword not in SUBSCHEMA_KEYWORDS:
                     continue
-                pointer = f"{here.pointer}/{pointer_segment(keyword)}"
-                if keyword in SCHEMA_IN and isinstance(value, (dict, bool)):
-                    work.append(Location(value, base, pointer, draft))
-                if keyword in SCHEMAS_IN and isinstance(value, list):
-                    work.extend(Location(v, base, f"{pointer}/{i}", draft) for i, v in enumerate(value))
-                if keyword in SCHEMA_MAPS and isinstance(value, dict):  # a boolean schema has nothing to index
-                    work.extend(Location(v, base, f"{pointer}/{pointer_segment(k)}", draft)
-                                for k, v in value.items() if isinstance(v, dict))
+                at = f"{pointer}/{keyword}"  # no keyword that holds subschemas needs escaping
+                if isinstance(value, dict):
+                    if keyword in SCHEMA_MAPS:
+                        work += [Location(v, base, f"{at}/{pointer_segment(k)}", draft)
+                                 for k, v in value.items() if isinstance(v, dict)]
+                    elif keyword in SCHEMA_IN:
+                        work.append(Location(value, base, at, draft))
+                elif isinstance(value, list) and keyword in SCHEMAS_IN:
+                    work += [Location(v, base, f"{at}/{i}", draft) for i, v in enumerate(value) if isinstance(v, dict)]
 
     def identify(self, here: Location) -> str:
         """The base URI of a subschema after its own identifier and anchors are read."""

@@ -17,11 +17,11 @@ from urllib.parse import unquote, urljoin
 
 from tarnwick._json_schema.drafts import Draft, declared_draft
 
-SCHEMA_IN = ("additionalProperties", "additionalItems", "not", "if", "then", "else", "contains",
-             "propertyNames", "unevaluatedItems", "unevaluatedProperties", "contentSchema", "items")
-SCHEMAS_IN = ("allOf", "anyOf", "oneOf", "prefixItems", "items")
-SCHEMA_MAPS = ("properties", "patternProperties", "$defs", "definitions", "dependentSchemas", "dependencies")
-SUBSCHEMA_KEYWORDS = frozenset(SCHEMA_IN + SCHEMAS_IN + SCHEMA_MAPS)
+SCHEMA_IN = frozenset({"additionalProperties", "additionalItems", "not", "if", "then", "else", "contains",
+                       "propertyNames", "unevaluatedItems", "unevaluatedProperties", "contentSchema", "items"})
+SCHEMAS_IN = frozenset({"allOf", "anyOf", "oneOf", "prefixItems", "items"})
+SCHEMA_MAPS = frozenset({"properties", "patternProperties", "$defs", "definitions", "dependentSchemas", "dependencies"})
+SUBSCHEMA_KEYWORDS = SCHEMA_IN | SCHEMAS_IN | SCHEMA_MAPS
 IDENTIFYING = frozenset(("$id", "id", "$anchor", "$dynamicAnchor", "$recursiveAnchor"))
 SCHEME = re.compile(r"^[A-Za-z][A-Za-z0-9+.-]*:")
 
@@ -84,8 +84,11 @@ class Resources:
                 at = f"{pointer}/{keyword}"  # no keyword that holds subschemas needs escaping
                 if isinstance(value, dict):
                     if keyword in SCHEMA_MAPS:
-                        work += [Location(v, base, f"{at}/{pointer_segment(k)}", draft)
-                                 for k, v in value.items() if isinstance(v, dict)]
+                        for k, v in value.items():
+                            if isinstance(v, dict):
+                                if "~" in k or "/" in k:  # pointer_segment's test, without the call
+                                    k = pointer_segment(k)
+                                work.append(Location(v, base, f"{at}/{k}", draft))
                     elif keyword in SCHEMA_IN:
                         work.append(Location(value, base, at, draft))
                 elif isinstance(value, list) and keyword in SCHEMAS_IN:

@@ -98,6 +98,7 @@ def leaf_key(schema: dict, draft, unconstrained) -> tuple | None:
 
 
 def all_strings(values: list) -> bool:
+    """Whether every item is a str (a loop costs less here than all() over a generator)."""
     for value in values:
         if not isinstance(value, str):
             return False

@@ -23,7 +23,7 @@ class Marker:
     """An Annotated metadata item carrying one constraint attribute."""
 
     def __init__(self, **attribute: object):
-        self.__dict__.update(attribute)
+        self.__dict__ = attribute
 
 
 def json_key(value: object) -> object:

@@ -19,6 +19,7 @@ not ``1``), which literal nodes state by listing each number in both forms
 from __future__ import annotations
 
 from contextlib import contextmanager
+from functools import lru_cache
 
 import tarnwick._tarnwick as t
 from tarnwick._json_schema import checks, ecma, formats
@@ -52,6 +53,7 @@ ARRAY_KEYWORDS = ("items", "prefixItems", "additionalItems", "minItems", "maxIte
 OBJECT_KEYWORDS = ("properties", "required", "additionalProperties", "patternProperties",
                    "propertyNames", "minProperties", "maxProperties", "dependentRequired",
                    "dependentSchemas", "dependencies")
+DEPENDENCY_KEYWORDS = ("dependentRequired", "dependentSchemas", "dependencies")
 TYPED_KEYWORDS = frozenset(NUMBER_KEYWORDS + STRING_KEYWORDS + ARRAY_KEYWORDS + OBJECT_KEYWORDS)
 UNEVALUATED_KEYWORDS = ("unevaluatedProperties", "unevaluatedItems")
 # The keywords a schema object may hold beside its type's: without any of them, the object is its type split.
@@ -93,6 +95,24 @@ def leaf_key(schema: dict, draft, unconstrained) -> tuple | None:
             return None
         items.append((keyword, kind, value))
     return draft.name, id(unconstrained), tuple(items)
+
+
+def all_strings(values: list) -> bool:
+    """Whether every item is a str (a loop costs less here than all() over a generator)."""
+    for value in values:
+        if not isinstance(value, str):
+            return False
+    return True
+
+
+@lru_cache(maxsize=1024)
+def engine_text(pattern: str) -> str:
+    """The engine text of an ECMA-262 pattern, once the engine has compiled it. A pure function
+    of the text, kept for the patterns read most recently: documents repeat theirs, and a pattern
+    costs more to translate and try than the rest of its schema object (a refusal is not kept)."""
+    text = ecma.engine_pattern(pattern)
+    t.Validator(Refinement(str, (Marker(pattern=text),)))
+    return text
 
 
 def strings_of(schema: object) -> object:
@@ -167,8 +187,8 @@ class Compiler:
         keywords = here.draft.keywords
         if COMBINING_KEYWORDS.isdisjoint(schema):
             return self.leaf(here, schema, keywords)  # what the general case below comes to
-        if here.draft.ref_hides_siblings and "$ref" in schema:
-            return self.reference(here)
+        if "$ref" in schema and (here.draft.ref_hides_siblings or len(schema) == 1):
+            return self.reference(here)  # alone, a reference is what it names
         parts = [self.typed(here, schema, keywords)]  # each part admits JSON values only
         if "const" in schema and "const" in keywords:
             parts.append(literals([schema["const"]]))
@@ -179,9 +199,10 @@ class Compiler:
             parts.append(literals(values))
         if "$ref" in schema:
             parts.append(self.reference(here))
-        for keyword in ("$dynamicRef", "$recursiveRef"):
-            if keyword in schema and keyword in keywords:
-                parts.append(self.reference(here, keyword))
+        if "$dynamicRef" in schema and "$dynamicRef" in keywords:
+            parts.append(self.reference(here, "$dynamicRef"))
+        if "$recursiveRef" in schema and "$recursiveRef" in keywords:
+            parts.append(self.reference(here, "$recursiveRef"))
         parts.extend(self.applicators(here, schema, keywords))
         parts = [part for part in parts if part is not self.unconstrained]
         # What `not` and the unevaluated keywords add reaches past JSON values: met with the parts above,
@@ -189,7 +210,8 @@ class Compiler:
         beyond = []
         if "not" in schema:
             beyond.append(t.complement(self.loosely(here, "not", schema["not"])))
-        if any(schema.get(k, True) is not True and k in keywords for k in UNEVALUATED_KEYWORDS if k in schema):
+        if not schema.keys().isdisjoint(UNEVALUATED_KEYWORDS) and any(
+                schema.get(k, True) is not True and k in keywords for k in UNEVALUATED_KEYWORDS if k in schema):
             beyond.append(unevaluated(self, here))
         if not parts and not beyond:
             return self.unconstrained
@@ -212,10 +234,17 @@ class Compiler:
         known = self.resources.bases.get(id(value))
         if known is not None and known.schema is value:
             return known
-        pointer = here.pointer + "/" + "/".join(pointer_segment(str(p)) for p in (keyword, *path))
+        pointer = f"{here.pointer}/{keyword}"  # a keyword that holds subschemas needs no escaping
+        for step in path:
+            pointer += "/" + pointer_segment(str(step))
         return Location(value, here.base, pointer, here.draft)
 
     def subschema(self, here: Location, keyword: str, value: object, *path: object):
+        if (value is True or value is False) and self.depth < MAX_NESTING:
+            return self.unconstrained if value else t.nothing  # what `node` gives, without a place to read
+        known = self.resources.bases.get(id(value))  # as `sub` finds it, without the call
+        if known is not None and known.schema is value:
+            return self.node(known)
         if not isinstance(value, (dict, bool)):
             raise fail(here, keyword, "must hold a schema (an object or a boolean)", path=path)
         return self.node(self.sub(here, keyword, value, *path))
@@ -333,7 +362,7 @@ class Compiler:
                 raise
             raise fail(here, keyword, "the reference recurses without descending into the document "
                                      "(through no property or item), so it does not define a schema") from None
-        if all(used == key for used in self.uses[start:]):
+        if len(self.uses) == start or all(used == key for used in self.uses[start:]):
             self.done[key] = built
         return built
 
@@ -382,7 +411,7 @@ class Compiler:
                 return self.unconstrained
             allowed = JSON_TYPES
         elif type(declared) is str and declared in JSON_TYPES:
-            allowed = (declared,)
+            return self.one_type(here, schema, keywords, declared)
         else:
             names = declared if isinstance(declared, list) else [declared]
             if not names and isinstance(declared, list) or any(n not in JSON_TYPES for n in names):
@@ -403,9 +432,34 @@ class Compiler:
             parts.append(self.object(here, schema, keywords))
         return join(parts) if parts else t.nothing
 
+    def one_type(self, here: Location, schema: dict, keywords: frozenset, name: str):
+        """The values of one JSON type the keywords admit: the union above for a single type."""
+        if name == "string":
+            return self.string(here, schema, keywords)
+        if name == "object":
+            return self.object(here, schema, keywords)
+        if name == "integer" or name == "number":
+            return self.number(here, schema, name == "integer")
+        if name == "array":
+            return self.array(here, schema, keywords)
+        return None if name == "null" else bool
+
     def number(self, here: Location, schema: dict, integral: bool, beside_bool: bool = False):
         """The numbers the keywords admit. Beside `bool` in a union the booleans the kinds hold
         need not be taken out: the union holds them anyway."""
+        constraints = [] if schema.keys().isdisjoint(NUMBER_KEYWORDS) else self.numeric(here, schema)
+        if not constraints and not beside_bool:
+            return PLAIN_NUMBERS[integral, self.unconstrained is ANY]
+        # One refinement over both kinds checks the bounds once, whichever kind the value has.
+        if self.unconstrained is ANY or excludes_nonfinite(constraints):
+            kinds = LOOSE_INTEGRAL if integral else LOOSE_NUMBERS
+        else:
+            kinds = INTEGRAL if integral else NUMBERS
+        numbers = refine(kinds, constraints)
+        return numbers if beside_bool else t.intersection(NOT_BOOL, numbers)
+
+    def numeric(self, here: Location, schema: dict) -> list:
+        """The constraints of the numeric keywords."""
         constraints = []
         for keyword in NUMBER_KEYWORDS:
             if keyword in schema and not is_number(schema[keyword]):
@@ -431,15 +485,7 @@ class Compiler:
                 divisor = int(divisor)
             constraints.append(Marker(multiple_of=divisor) if isinstance(divisor, int) else
                                self.shared_check(here, "multipleOf", divisor, lambda: checks.MultipleOf(divisor)))
-        if not constraints and not beside_bool:
-            return PLAIN_NUMBERS[integral, self.unconstrained is ANY]
-        # One refinement over both kinds checks the bounds once, whichever kind the value has.
-        if self.unconstrained is ANY or excludes_nonfinite(constraints):
-            kinds = LOOSE_INTEGRAL if integral else LOOSE_NUMBERS
-        else:
-            kinds = INTEGRAL if integral else NUMBERS
-        numbers = refine(kinds, constraints)
-        return numbers if beside_bool else t.intersection(NOT_BOOL, numbers)
+        return constraints
 
     def length(self, here: Location, schema: dict, keyword: str):
         value = schema[keyword]
@@ -476,8 +522,7 @@ class Compiler:
         if known is not None:
             return known
         try:
-            marker = Marker(pattern=ecma.engine_pattern(pattern))
-            t.Validator(Refinement(str, (marker,)))
+            marker = Marker(pattern=engine_text(pattern))
         except ecma.Refused as refusal:
             raise refused(here, keyword, f"the pattern {pattern!r} uses {refusal}, which this engine does not match",
                           path)
@@ -542,7 +587,7 @@ class Compiler:
         if not isinstance(properties, dict):
             raise fail(here, "properties", "must be an object of schemas")
         required = schema.get("required", [])
-        if not isinstance(required, list) or not all(isinstance(name, str) for name in required):
+        if not isinstance(required, list) or not all_strings(required):
             raise fail(here, "required", "must be an array of strings")
         required = set(required)
         fields = [(name, self.subschema(here, "properties", value, name), name in required)
@@ -550,7 +595,9 @@ class Compiler:
         rest, checks_ = self.other_properties(here, schema, keywords, properties)
         # A required name no property declares is an other key: its value answers to `rest`.
         undeclared = t.nothing if rest is CLOSED else rest
-        fields += [(name, undeclared, True) for name in sorted(required - properties.keys())]
+        undeclared_names = required - properties.keys()
+        if undeclared_names:
+            fields += [(name, undeclared, True) for name in sorted(undeclared_names)]
         parts = [record(fields, rest)]
         constraints = self.lengths(here, schema, "minProperties", "maxProperties") + checks_
         if "propertyNames" in schema and "propertyNames" in keywords:
@@ -589,15 +636,17 @@ class Compiler:
 
     def dependencies(self, here: Location, schema: dict, keywords: frozenset) -> list:
         parts = []
+        if schema.keys().isdisjoint(DEPENDENCY_KEYWORDS):
+            return parts
         entries = []
-        for keyword in ("dependentRequired", "dependentSchemas", "dependencies"):
+        for keyword in DEPENDENCY_KEYWORDS:
             if keyword in schema and keyword in keywords:
                 if not isinstance(schema[keyword], dict):
                     raise fail(here, keyword, "must be an object")
                 entries.extend((keyword, name, value) for name, value in schema[keyword].items())
         for keyword, name, value in entries:
             if isinstance(value, list) and keyword != "dependentSchemas":
-                if not all(isinstance(v, str) for v in value):
+                if not all_strings(value):
                     raise fail(here, keyword, f"the dependency of {name!r} must be an array of strings")
                 if value:
                     parts.append(t.union(absent(name), record([(v, ANY, True) for v in value], ANY)))

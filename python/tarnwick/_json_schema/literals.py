@@ -14,6 +14,8 @@ from typing import Literal
 import tarnwick._tarnwick as t
 from tarnwick._json_schema.shapes import CLOSED, fixed_list, join, record
 
+EXACT_INTEGERS = 2 ** 53  # every int at most this far from 0 has a float equal to it
+
 
 def json_literal(value: object):
     """The values JSON-equal to `value`."""
@@ -46,6 +48,9 @@ def literals(values: list):
     for value in values:
         if type(value) is str or value is None or value is True or value is False:
             scalars.append(value)  # the one form scalar_forms gives, without the call
+        elif type(value) is int and -EXACT_INTEGERS <= value <= EXACT_INTEGERS:
+            scalars.append(value)  # the two forms scalar_forms gives, without the call
+            scalars.append(float(value))
         elif isinstance(value, (list, dict)):
             structures.append(json_literal(value))
         else:

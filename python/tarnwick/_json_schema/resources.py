@@ -17,11 +17,11 @@ from urllib.parse import unquote, urljoin
 
 from tarnwick._json_schema.drafts import Draft, declared_draft
 
-SCHEMA_IN = ("additionalProperties", "additionalItems", "not", "if", "then", "else", "contains",
-             "propertyNames", "unevaluatedItems", "unevaluatedProperties", "contentSchema", "items")
-SCHEMAS_IN = ("allOf", "anyOf", "oneOf", "prefixItems", "items")
-SCHEMA_MAPS = ("properties", "patternProperties", "$defs", "definitions", "dependentSchemas", "dependencies")
-SUBSCHEMA_KEYWORDS = frozenset(SCHEMA_IN + SCHEMAS_IN + SCHEMA_MAPS)
+SCHEMA_IN = frozenset({"additionalProperties", "additionalItems", "not", "if", "then", "else", "contains",
+                       "propertyNames", "unevaluatedItems", "unevaluatedProperties", "contentSchema", "items"})
+SCHEMAS_IN = frozenset({"allOf", "anyOf", "oneOf", "prefixItems", "items"})
+SCHEMA_MAPS = frozenset({"properties", "patternProperties", "$defs", "definitions", "dependentSchemas", "dependencies"})
+SUBSCHEMA_KEYWORDS = SCHEMA_IN | SCHEMAS_IN | SCHEMA_MAPS
 IDENTIFYING = frozenset(("$id", "id", "$anchor", "$dynamicAnchor", "$recursiveAnchor"))
 SCHEME = re.compile(r"^[A-Za-z][A-Za-z0-9+.-]*:")
 
@@ -41,7 +41,7 @@ def pointer_segment(token: str) -> str:
     return token.replace("~", "~0").replace("/", "~1")
 
 
-@dataclass
+@dataclass(slots=True)
 class Location:
     """One subschema: the value, the base URI it lives under, its pointer, its draft."""
 
@@ -68,28 +68,31 @@ class Resources:
         return root
 
     def index(self, location: Location) -> None:
-        work = [location]
+        """Record every object subschema under `location` (booleans hold nothing to find)."""
+        work = [location] if isinstance(location.schema, dict) else []
         bases = self.bases
         while work:
             here = work.pop()
             schema = here.schema
-            if not isinstance(schema, dict):
-                continue
             if not IDENTIFYING.isdisjoint(schema):
                 here.base = self.identify(here)
-            base, draft = here.base, here.draft
+            base, draft, pointer = here.base, here.draft, here.pointer
             bases[id(schema)] = here
             for keyword, value in schema.items():
                 if keyword not in SUBSCHEMA_KEYWORDS:
                     continue
-                pointer = f"{here.pointer}/{pointer_segment(keyword)}"
-                if keyword in SCHEMA_IN and isinstance(value, (dict, bool)):
-                    work.append(Location(value, base, pointer, draft))
-                if keyword in SCHEMAS_IN and isinstance(value, list):
-                    work.extend(Location(v, base, f"{pointer}/{i}", draft) for i, v in enumerate(value))
-                if keyword in SCHEMA_MAPS and isinstance(value, dict):  # a boolean schema has nothing to index
-                    work.extend(Location(v, base, f"{pointer}/{pointer_segment(k)}", draft)
-                                for k, v in value.items() if isinstance(v, dict))
+                at = f"{pointer}/{keyword}"  # no keyword that holds subschemas needs escaping
+                if isinstance(value, dict):
+                    if keyword in SCHEMA_MAPS:
+                        for k, v in value.items():
+                            if isinstance(v, dict):
+                                if "~" in k or "/" in k:  # pointer_segment's test, without the call
+                                    k = pointer_segment(k)
+                                work.append(Location(v, base, f"{at}/{k}", draft))
+                    elif keyword in SCHEMA_IN:
+                        work.append(Location(value, base, at, draft))
+                elif isinstance(value, list) and keyword in SCHEMAS_IN:
+                    work += [Location(v, base, f"{at}/{i}", draft) for i, v in enumerate(value) if isinstance(v, dict)]
 
     def identify(self, here: Location) -> str:
         """The base URI of a subschema after its own identifier and anchors are read."""

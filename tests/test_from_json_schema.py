@@ -244,6 +244,23 @@ def test_registry_serves_other_documents():
         t.from_json_schema(schema)
 
 
+def test_one_subschema_object_in_two_places_is_read_in_each():
+    # A dict shared by two places of a schema built in Python: each place resolves its references
+    # against its own base and reports its own pointer.
+    shared = {"$ref": "item.json", "maxProperties": 1}
+    schema = {"$id": "http://example.com/root.json", "properties": {
+        "a": {"$id": "http://example.com/a/", "properties": {"v": shared}},
+        "b": {"$id": "http://example.com/b/", "properties": {"v": shared}}}}
+    registry = {"http://example.com/a/item.json": {"type": "integer"},
+                "http://example.com/b/item.json": {"type": "string"}}
+    validator = t.from_json_schema(schema, registry=registry)
+    assert validator.is_valid({"a": {"v": 1}, "b": {"v": "x"}})
+    assert not validator.is_valid({"a": {"v": "x"}}) and not validator.is_valid({"b": {"v": 1}})
+    limit = {"maxLength": 1}
+    error = errors_of(t.from_json_schema({"properties": {"a": limit, "b": limit}}), {"a": "x", "b": "xy"})
+    assert [item["schema_pointer"] for item in error.errors] == ["/properties/b/maxLength"]
+
+
 @pytest.mark.parametrize(("schema", "keyword_and_pointer"), [
     ({"anyOf": [{"properties": {str(i): {}}} for i in range(7)], "unevaluatedProperties": False},
      "unevaluatedProperties at #/unevaluatedProperties: .*combine in more than 64 ways"),

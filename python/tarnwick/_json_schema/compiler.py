@@ -231,20 +231,14 @@ class Compiler:
         return built
 
     def sub(self, here: Location, keyword: str, value: object, *path: object) -> Location:
-        known = self.resources.bases.get(id(value))
-        if known is not None and known.schema is value:
-            return known
         pointer = f"{here.pointer}/{keyword}"  # a keyword that holds subschemas needs no escaping
         for step in path:
             pointer += "/" + pointer_segment(str(step))
-        return Location(value, here.base, pointer, here.draft)
+        return self.resources.place(value, pointer) or Location(value, here.base, pointer, here.draft)
 
     def subschema(self, here: Location, keyword: str, value: object, *path: object):
         if (value is True or value is False) and self.depth < MAX_NESTING:
             return self.unconstrained if value else t.nothing  # what `node` gives, without a place to read
-        known = self.resources.bases.get(id(value))  # as `sub` finds it, without the call
-        if known is not None and known.schema is value:
-            return self.node(known)
         if not isinstance(value, (dict, bool)):
             raise fail(here, keyword, "must hold a schema (an object or a boolean)", path=path)
         return self.node(self.sub(here, keyword, value, *path))

@@ -55,7 +55,8 @@ class Location:
 class Resources:
     resources: dict[str, Location] = field(default_factory=dict)
     anchors: dict[str, Location] = field(default_factory=dict)
-    bases: dict[int, Location] = field(default_factory=dict)
+    # (id of a subschema object, its pointer) -> its place: one object may stand in several places
+    places: dict[tuple[int, str], Location] = field(default_factory=dict)
     registry: dict[str, object] = field(default_factory=dict)
     dynamic_anchors: dict[str, set] = field(default_factory=dict)  # name -> bases of the resources declaring it
     recursive_anchors: set = field(default_factory=set)  # bases of the resources with "$recursiveAnchor": true
@@ -70,14 +71,14 @@ class Resources:
     def index(self, location: Location) -> None:
         """Record every object subschema under `location` (booleans hold nothing to find)."""
         work = [location] if isinstance(location.schema, dict) else []
-        bases = self.bases
+        places = self.places
         while work:
             here = work.pop()
             schema = here.schema
             if not IDENTIFYING.isdisjoint(schema):
                 here.base = self.identify(here)
             base, draft, pointer = here.base, here.draft, here.pointer
-            bases[id(schema)] = here
+            places[id(schema), pointer] = here
             for keyword, value in schema.items():
                 if keyword not in SUBSCHEMA_KEYWORDS:
                     continue
@@ -178,7 +179,10 @@ class Resources:
                 value = value[int(token)]
             else:
                 return None
-        known = self.bases.get(id(value))
-        if known is not None and known.schema is value:
-            return known
-        return Location(value, root.base, root.pointer + pointer, root.draft)
+        return self.place(value, root.pointer + pointer) or Location(value, root.base, root.pointer + pointer,
+                                                                        root.draft)
+
+    def place(self, value: object, pointer: str) -> Location | None:
+        """The indexed place of the subschema `value` at `pointer`, if there is one."""
+        known = self.places.get((id(value), pointer))
+        return known if known is not None and known.schema is value else None

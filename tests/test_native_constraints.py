@@ -164,3 +164,16 @@ def test_a_record_leaves_a_value_with_its_own_comparison_to_it(wrap):
         validator.is_valid(wrap({"n": 10, "s": {"x": "ab"}, "u": Interrupting(0.5)}))
     # Fields are decided in order: a failure before the value ends the check before its comparison.
     assert not validator.is_valid(wrap({"n": 9, "s": {"x": "ab"}, "u": Interrupting(0.5)}))
+
+
+@pytest.mark.parametrize("count", [3, 30])
+def test_records_read_from_json_text_find_their_fields_by_text(count):
+    # json.loads makes keys of its own, not the record's name objects; a short record compares
+    # names in turn, a long one looks the text up. Both must find every field.
+    spec = {f"field_{i}é" if i % 7 == 0 else f"field_{i}": Annotated[list[int], at.MaxLen(2)] for i in range(count)}
+    validator = Validator(list[spec])
+    member = {name: [i] for i, name in enumerate(spec)}
+    assert validator.is_valid(json.loads(json.dumps([member])))
+    for broken in [{**member, "extra": []}, {**member, next(iter(spec)): [1, 2, 3]},
+                   {name: value for name, value in member.items() if name != "field_1"}]:
+        assert not validator.is_valid(json.loads(json.dumps([broken])))

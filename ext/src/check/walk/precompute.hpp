@@ -63,13 +63,26 @@ struct RecordKeys {
     const int64_t field = by_identity.field_of(key);
     return field >= 0 ? field : field_of_text(key);
   }
-  // The same for a key that is not a name object itself.
+  // The same for a key that is not a name object itself (as `json.loads`
+  // makes them): a few names are compared in turn, more are looked up by
+  // the key's UTF-8 text.
   [[gnu::noinline]] int64_t field_of_text(PyObject* key) const noexcept {
     if (!PyUnicode_CheckExact(key)) return kNotExactStr;
-    for (size_t i = 0; i < names.size(); ++i)
-      if (same_exact_text(names[i], key)) return int64_t(i);
-    return -1;
+    if (names.size() <= kNamesCompared) {
+      for (size_t i = 0; i < names.size(); ++i)
+        if (same_exact_text(names[i], key)) return int64_t(i);
+      return -1;
+    }
+    Py_ssize_t size = 0;
+    const char* text = PyUnicode_AsUTF8AndSize(key, &size);
+    if (!text) {
+      PyErr_Clear();  // a lone surrogate names no field
+      return -1;
+    }
+    const auto found = field_of.find(std::string_view(text, size_t(size)));
+    return found == field_of.end() ? -1 : int64_t(found->second);
   }
+  static constexpr size_t kNamesCompared = 8;
 
   std::vector<PyObject*> names;                               // interned, owned
   std::unordered_map<std::string_view, uint32_t> field_of;    // views into the schema's texts

@@ -1,4 +1,4 @@
-// The native decision of JSON-shaped records.
+// The native decision of JSON-shaped values.
 #include "check/walk/native_decision.hpp"
 
 #include <algorithm>

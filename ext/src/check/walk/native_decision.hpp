@@ -1,7 +1,7 @@
-// Deciding a record of JSON-shaped Python values with no call into the
-// interpreter: the values `json.loads` makes (exact dicts with str keys,
-// lists, str, int, float, bool, None) against the nodes such data is checked
-// with (scalar kinds, literals, unions, intersections, complements,
+// Deciding JSON-shaped Python values (records, and the lists and unions
+// around them) with no call into the interpreter: the values `json.loads`
+// makes (exact dicts with str keys, lists, str, int, float, bool, None)
+// against the nodes such data is checked with (scalar kinds, literals, unions, intersections, complements,
 // refinements by length, bound and pattern, sequences and records).
 //
 // The walk visits such a record through lookups and a dispatch per node;

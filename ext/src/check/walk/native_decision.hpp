@@ -1,8 +1,9 @@
 // Deciding JSON-shaped Python values (records, and the lists and unions
 // around them) with no call into the interpreter: the values `json.loads`
 // makes (exact dicts with str keys, lists, str, int, float, bool, None)
-// against the nodes such data is checked with (scalar kinds, literals, unions, intersections, complements,
-// refinements by length, bound and pattern, sequences and records).
+// against the nodes such data is checked with (scalar kinds, literals,
+// unions, intersections, complements, refinements by length, bound and
+// pattern, sequences and records).
 //
 // The walk visits such a record through lookups and a dispatch per node;
 // this decision visits each dict's entries once, holds each field's value,

@@ -23,7 +23,6 @@ namespace {
 
 using ir::Node;
 using ir::NodeKind;
-using NameIndex = std::unordered_map<std::string_view, uint32_t>;
 
 constexpr size_t kNamesScannedByIdentity = 16;
 
@@ -75,22 +74,14 @@ class FieldNames {
   // line: the deciding walk recurses through its callers.
   [[gnu::noinline]] int64_t field_of(PyObject* key) {
     if (!PyUnicode_Check(key) || fields_.empty()) return -1;
-    Py_ssize_t size = 0;
-    const char* text = PyUnicode_AsUTF8AndSize(key, &size);
-    if (!text) {
-      PyErr_Clear();  // a lone surrogate names no field
-      return -1;
-    }
-    const NameIndex& index = name_index();
-    auto found = index.find(std::string_view(text, size_t(size)));
-    return found == index.end() ? -1 : int64_t(found->second);
+    return field_by_text(name_index(), key);
   }
 
  private:
-  const NameIndex& name_index() {
+  const FieldIndex& name_index() {
     if (keys_) return keys_->field_of;
     if (!temporary_) {
-      temporary_ = std::make_unique<NameIndex>();
+      temporary_ = std::make_unique<FieldIndex>();
       for (uint32_t i = 0; i < fields_.size(); ++i) temporary_->emplace(fields_[i].name_view(), i);
     }
     return *temporary_;
@@ -98,7 +89,7 @@ class FieldNames {
 
   const RecordKeys* keys_;
   std::span<const ir::Field> fields_;
-  std::unique_ptr<NameIndex> temporary_;  // built for a call only when the precompute has no index
+  std::unique_ptr<FieldIndex> temporary_;  // built for a call only when the precompute has no index
 };
 
 // Which declared fields an entry-driven visit has met: one bit per field, in

@@ -99,7 +99,7 @@ bool Precompute::add_literal_set(const Node& union_node, const ir::ConstantPool&
     if (PyLong_CheckExact(constant)) {
       int overflow = 0;
       long long value = PyLong_AsLongLongAndOverflow(constant, &overflow);
-      if (overflow == 0) set.add_int(value);  // a wider int can equal no int64 value
+      if (overflow == 0) set.ints.add(value);  // a wider int can equal no int64 value
     } else if (PyUnicode_CheckExact(constant)) {
       Py_ssize_t size = 0;
       const char* text = PyUnicode_AsUTF8AndSize(constant, &size);
@@ -107,7 +107,7 @@ bool Precompute::add_literal_set(const Node& union_node, const ir::ConstantPool&
         PyErr_Clear();  // a lone surrogate: no encodable str equals it
         continue;
       }
-      set.add_text(std::string_view(text, size_t(size)));
+      set.texts.add(std::string_view(text, size_t(size)));
     } else {
       return true;
     }

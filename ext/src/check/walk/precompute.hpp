@@ -49,6 +49,21 @@ inline bool same_exact_text(PyObject* name, PyObject* key) noexcept {
   return std::memcmp(PyUnicode_DATA(key), PyUnicode_DATA(name), size_t(length) * PyUnicode_KIND(key)) == 0;
 }
 
+using FieldIndex = std::unordered_map<std::string_view, uint32_t>;
+
+// The field `index` gives the UTF-8 text of the str `key`, or -1 (a lone
+// surrogate names no field).
+inline int64_t field_by_text(const FieldIndex& index, PyObject* key) noexcept {
+  Py_ssize_t size = 0;
+  const char* text = PyUnicode_AsUTF8AndSize(key, &size);
+  if (!text) {
+    PyErr_Clear();
+    return -1;
+  }
+  const auto found = index.find(std::string_view(text, size_t(size)));
+  return found == index.end() ? -1 : int64_t(found->second);
+}
+
 enum class DecidingRoute { Counting, ScalarVisit, Native };
 
 struct RecordKeys {
@@ -73,19 +88,12 @@ struct RecordKeys {
         if (same_exact_text(names[i], key)) return int64_t(i);
       return -1;
     }
-    Py_ssize_t size = 0;
-    const char* text = PyUnicode_AsUTF8AndSize(key, &size);
-    if (!text) {
-      PyErr_Clear();  // a lone surrogate names no field
-      return -1;
-    }
-    const auto found = field_of.find(std::string_view(text, size_t(size)));
-    return found == field_of.end() ? -1 : int64_t(found->second);
+    return field_by_text(field_of, key);
   }
   static constexpr size_t kNamesCompared = 8;
 
   std::vector<PyObject*> names;                               // interned, owned
-  std::unordered_map<std::string_view, uint32_t> field_of;    // views into the schema's texts
+  FieldIndex field_of;                                        // views into the schema's texts
   NameIdentityIndex by_identity;                              // the names' own objects
   // The leading fields, up to and including the first that is not a scalar
   // kind, and which of them are required (records of at most 64 fields).
@@ -110,35 +118,31 @@ struct AttributeNames {
   std::vector<PyObject*> names;  // interned, owned
 };
 
-// The values of a union of exact int and str literals. A few are compared
-// one by one, which beats hashing them; more are looked up.
-class LiteralSet {
+// Distinct values of one kind: a few are compared one by one, which beats
+// hashing them; more are looked up.
+template <typename T>
+class ValueSet {
  public:
   static constexpr size_t kScanned = 8;
 
-  void add_int(int64_t value) {
-    ints_.insert(value);
-    if (ints_.size() <= kScanned && listed_ints_.size() < ints_.size()) listed_ints_.push_back(value);
+  void add(T value) {
+    hashed_.insert(value);
+    if (hashed_.size() <= kScanned && listed_.size() < hashed_.size()) listed_.push_back(value);
   }
-  void add_text(std::string_view text) {
-    texts_.insert(text);
-    if (texts_.size() <= kScanned && listed_texts_.size() < texts_.size()) listed_texts_.push_back(text);
-  }
-
-  bool has_int(int64_t value) const noexcept {
-    if (ints_.size() > kScanned) return ints_.count(value) != 0;
-    return std::find(listed_ints_.begin(), listed_ints_.end(), value) != listed_ints_.end();
-  }
-  bool has_text(std::string_view text) const noexcept {
-    if (texts_.size() > kScanned) return texts_.count(text) != 0;
-    return std::find(listed_texts_.begin(), listed_texts_.end(), text) != listed_texts_.end();
+  bool has(T value) const noexcept {
+    if (hashed_.size() > kScanned) return hashed_.count(value) != 0;
+    return std::find(listed_.begin(), listed_.end(), value) != listed_.end();
   }
 
  private:
-  std::unordered_set<int64_t> ints_;
-  std::unordered_set<std::string_view> texts_;  // views into the pooled str objects
-  std::vector<int64_t> listed_ints_;            // the first kScanned distinct values
-  std::vector<std::string_view> listed_texts_;
+  std::unordered_set<T> hashed_;
+  std::vector<T> listed_;  // the first kScanned distinct values
+};
+
+// The values of a union of exact int and str literals.
+struct LiteralSet {
+  ValueSet<int64_t> ints;
+  ValueSet<std::string_view> texts;  // views into the pooled str objects
 };
 
 class Precompute {

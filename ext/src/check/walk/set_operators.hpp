@@ -79,10 +79,10 @@ int literal_set_answer(const WalkContext& context, const ir::Node& node, const V
   const LiteralSet* set = context.precompute->literal_set(node);
   if (!set) return -1;
   int64_t number = 0;
-  if (value.exact_int64(number)) return set->has_int(number) ? 1 : 0;
+  if (value.exact_int64(number)) return set->ints.has(number) ? 1 : 0;
   std::string_view text;
   std::string decoded;
-  if (value.exact_text(text, decoded)) return set->has_text(text) ? 1 : 0;
+  if (value.exact_text(text, decoded)) return set->texts.has(text) ? 1 : 0;
   return -1;
 }
 

@@ -177,3 +177,20 @@ def test_records_read_from_json_text_find_their_fields_by_text(count):
     for broken in [{**member, "extra": []}, {**member, next(iter(spec)): [1, 2, 3]},
                    {name: value for name, value in member.items() if name != "field_1"}]:
         assert not validator.is_valid(json.loads(json.dumps([broken])))
+
+
+@pytest.mark.parametrize("enclosing", ["list", "checked by the walk"])
+def test_records_with_the_same_fields_keep_their_own_clauses(enclosing):
+    # An opened record shares its field list, and so its keys, with the closed one; each decides
+    # the extra keys by its own clauses, whether the enclosing value is decided natively too or
+    # the walk reaches each record.
+    closed = Validator({"a": list[int], "b": Annotated[int, at.Ge(0)]})
+    pair = {"closed": closed, "open": closed.open()}
+    if enclosing == "list":
+        validator, wrap = Validator(list[pair]), lambda value: [value]
+    else:
+        validator, wrap = Validator({**pair, "p?": Annotated[int, at.Predicate(bool)]}), lambda value: value
+    value = {"a": [1], "b": 2, "extra": "text"}
+    assert validator.is_valid(wrap({"closed": {"a": [1], "b": 2}, "open": value}))
+    assert not validator.is_valid(wrap({"closed": value, "open": value}))
+    assert not validator.is_valid(wrap({"closed": {"a": [1], "b": 2}, "open": {**value, "b": -1}}))

@@ -501,7 +501,8 @@ void explain_dict(WalkContext& context, const Node& dict, PyObject* object, Fiel
   const RecordKeys* keys = FieldNames::record_keys(context, dict);
   if (keys && keys->deciding_route != DecidingRoute::Counting && !context.explaining()) {
     if (keys->deciding_route == DecidingRoute::Native) {
-      const int answer = decide_record_natively(context, dict, *keys, object);
+      const NativeStep* step = keys->native_step(dict);
+      const int answer = step ? decide_record_natively(context, *step, object) : -1;
       if (answer >= 0) return answer == 1;
     } else if (context.depth + 1 < kMaxNesting) {
       const Clauses shape = clause_shape(dict);

@@ -103,47 +103,76 @@ inline bool bound_satisfied(ir::ConstraintKind kind, int sign) noexcept {
   }
 }
 
+// Whether a length bound holds for `value`: 1 or 0, -1 when the length is
+// not read natively.
+template <typename Value>
+int native_length_answer(ir::ConstraintKind kind, uint64_t limit, const Value& value) noexcept {
+  std::size_t length = 0;
+  if (!value.native_length(length)) return -1;
+  return (kind == ir::ConstraintKind::MinLen ? length < limit : length > limit) ? 0 : 1;
+}
+
+// Whether the compiled pattern matches `value`'s text: 1 or 0, -1 when the
+// value is not an exact str with UTF-8 text.
+template <typename Value>
+int native_pattern_answer(WalkContext& context, const CompiledPattern& compiled, const Value& value) {
+  std::string_view text;
+  std::string scratch;
+  if (!value.exact_text(text, scratch)) return -1;
+  const int matched = pattern_matches(compiled, text);
+  if (matched < 0) context.fold_exception();  // out of memory, as the interpreter's path folds it
+  return matched == 1 ? 1 : 0;
+}
+
+// A value's number, read at the first bound that needs it and kept for the
+// others (a JSON float token is converted once).
+template <typename Value>
+class LazyNumber {
+ public:
+  explicit LazyNumber(const Value& value) noexcept : value_(value) {}
+  // The number, or null when the value has none read natively.
+  const NativeNumber* get() noexcept {
+    if (read_ < 0) read_ = value_.native_number(number_) ? 1 : 0;
+    return read_ == 1 ? &number_ : nullptr;
+  }
+
+ private:
+  const Value& value_;
+  NativeNumber number_;
+  int read_ = -1;
+};
+
 // 1 or 0 when every constraint is decided natively for `value`; -1 otherwise.
 template <typename Value>
 int native_constraints_answer(WalkContext& context, std::span<const ir::Constraint> constraints,
                               const Value& value) {
   using ir::ConstraintKind;
-  NativeNumber number;
-  int number_read = -1;  // the value's number, read at the first bound (a JSON float token is converted once)
+  LazyNumber<Value> number(value);
   for (const ir::Constraint& constraint : constraints) {
+    int answer = -1;
     switch (constraint.kind) {
       case ConstraintKind::MinLen:
-      case ConstraintKind::MaxLen: {
-        std::size_t length = 0;
-        if (!value.native_length(length)) return -1;
-        if (constraint.kind == ConstraintKind::MinLen ? length < constraint.value : length > constraint.value)
-          return 0;
-        break;
-      }
+      case ConstraintKind::MaxLen: answer = native_length_answer(constraint.kind, constraint.value, value); break;
       case ConstraintKind::Ge:
       case ConstraintKind::Gt:
       case ConstraintKind::Le:
       case ConstraintKind::Lt: {
-        NativeNumber bound;
-        if (number_read < 0) number_read = value.native_number(number) ? 1 : 0;
-        if (number_read == 0) return -1;
+        const NativeNumber* read = number.get();
         PyObject* pooled = context.pool.at(constraint.value);
-        if (!pooled || !native_bound(pooled, bound)) return -1;
-        if (!bound_satisfied(constraint.kind, compare_numbers(number, bound))) return 0;
+        NativeNumber bound;
+        if (!read || !pooled || !native_bound(pooled, bound)) return -1;
+        answer = bound_satisfied(constraint.kind, compare_numbers(*read, bound)) ? 1 : 0;
         break;
       }
       case ConstraintKind::Regex: {
         const CompiledPattern* compiled = context.precompute ? context.precompute->pattern(constraint) : nullptr;
-        std::string_view text;
-        std::string scratch;
-        if (!compiled || !value.exact_text(text, scratch)) return -1;
-        int matched = pattern_matches(*compiled, text);
-        if (matched < 0) context.fold_exception();  // out of memory, as the interpreter's path folds it
-        if (matched != 1) return 0;
+        if (!compiled) return -1;
+        answer = native_pattern_answer(context, *compiled, value);
         break;
       }
       default: return -1;
     }
+    if (answer != 1) return answer;
   }
   return 1;
 }

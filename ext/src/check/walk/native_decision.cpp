@@ -1,12 +1,10 @@
-// The native decision of JSON-shaped values.
+// The native decision of JSON-shaped values, run over compiled steps.
 #include "check/walk/native_decision.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
-#include "check/walk/dict_clauses.hpp"
-#include "check/walk/native_constraints.hpp"
 #include "check/walk/py_value.hpp"
 #include "check/walk/scalars.hpp"
 #include "check/walk/sequence/py_items.hpp"
@@ -16,21 +14,26 @@
 namespace tarnwick::check {
 namespace {
 
-using ir::Node;
 using ir::NodeKind;
 
 constexpr int kUndecided = -1;
-// Nodes nested below the record the decision starts at; deeper values are the walk's.
-constexpr uint32_t kNativeLevels = 48;
-constexpr size_t kMaxFields = 64;
+int run(WalkContext& context, const NativeStep& step, PyObject* object, ValueType type, uint32_t levels);
 
-int decide_composite(WalkContext& context, const Node& node, PyObject* object, uint32_t levels);
+// The step's answer for `object`, of `type`, with `levels` of nesting left:
+// its verdict where the type settles it, else its test.
+inline int decide(WalkContext& context, const NativeStep& step, PyObject* object, ValueType type,
+                  uint32_t levels) {
+  if (levels >= step.levels_needed) {
+    const Verdict verdict = step.verdicts[size_t(type)];
+    if (verdict != Verdict::Depends) return int(verdict);
+  } else if (levels == 0) {
+    return kUndecided;
+  }
+  return run(context, step, object, type, levels - 1);
+}
 
-// A scalar kind is its type test, in place; any other node is decided below.
-inline int decide(WalkContext& context, const Node& node, PyObject* object, uint32_t levels) {
-  if (levels == 0) return kUndecided;
-  if (is_scalar_kind(node.kind())) return PyValue{object}.has_kind(node.kind()) ? 1 : 0;
-  return decide_composite(context, node, object, levels);
+inline int decide(WalkContext& context, const NativeStep& step, PyObject* object, uint32_t levels) {
+  return decide(context, step, object, value_type(object), levels);
 }
 
 // A literal's `==` on a value of exactly the constant's type, for the types
@@ -47,62 +50,65 @@ int literal_answer(PyObject* object, PyObject* constant) {
   return kUndecided;
 }
 
-int decide_literal(WalkContext& context, const Node& node, PyObject* object) {
-  PyObject* constant = context.pool.at(node.index());
-  return constant ? literal_answer(object, constant) : kUndecided;
-}
-
 // A union's members in order, as the walk tries them; an undecided member
 // ends the decision (the walk would have run it before any later member).
-int decide_union(WalkContext& context, const Node& node, PyObject* object, uint32_t levels) {
-  const int by_set = literal_set_answer(context, node, PyValue{object});
-  if (by_set >= 0) return by_set;
-  for (const Node& member : node.members()) {
-    const int answer = decide(context, member, object, levels);
+int decide_union(WalkContext& context, const NativeStep& step, PyObject* object, ValueType type, uint32_t levels) {
+  if (step.literal_set) {
+    const int by_set = literal_set_answer(*step.literal_set, PyValue{object});
+    if (by_set >= 0) return by_set;
+  }
+  for (const NativeStep* member : step.children) {
+    const int answer = decide(context, *member, object, type, levels);
     if (answer != 0) return answer;
   }
   return 0;
 }
 
-int decide_intersection(WalkContext& context, const Node& node, PyObject* object, uint32_t levels) {
-  for (const Node& member : node.members()) {
-    // A complement of a scalar kind (`complement(bool)` beside numbers) is its type test.
-    if (member.kind() == NodeKind::Complement && is_scalar_kind(member.inner().kind())) {
-      if (PyValue{object}.has_kind(member.inner().kind())) return 0;
-      continue;
-    }
-    const int answer = decide(context, member, object, levels);
+int decide_intersection(WalkContext& context, const NativeStep& step, PyObject* object, ValueType type,
+                        uint32_t levels) {
+  for (const NativeStep* member : step.children) {
+    const int answer = decide(context, *member, object, type, levels);
     if (answer != 1) return answer;
   }
   return 1;
 }
 
-int decide_complement(WalkContext& context, const Node& node, PyObject* object, uint32_t levels) {
-  const int inner = decide(context, node.inner(), object, levels);
-  return inner < 0 ? kUndecided : 1 - inner;
-}
-
-int decide_refined(WalkContext& context, const Node& node, PyObject* object, uint32_t levels) {
-  const int base = decide(context, node.base(), object, levels);
-  if (base != 1) return base;
-  return native_constraints_answer(context, node.constraints(), PyValue{object});
+// A refinement's constraints in order, each decided natively or the whole
+// left to the walk.
+int decide_constraints(WalkContext& context, const std::vector<PlannedConstraint>& constraints, PyValue value) {
+  LazyNumber<PyValue> number(value);
+  for (const PlannedConstraint& constraint : constraints) {
+    if (!constraint.native) return kUndecided;
+    int answer;
+    switch (constraint.kind) {
+      case ir::ConstraintKind::MinLen:
+      case ir::ConstraintKind::MaxLen: answer = native_length_answer(constraint.kind, constraint.length, value); break;
+      case ir::ConstraintKind::Regex: answer = native_pattern_answer(context, *constraint.pattern, value); break;
+      default: {
+        const NativeNumber* read = number.get();
+        if (!read) return kUndecided;
+        answer = bound_satisfied(constraint.kind, compare_numbers(*read, constraint.bound)) ? 1 : 0;
+      }
+    }
+    if (answer != 1) return answer;
+  }
+  return 1;
 }
 
 // A list or tuple, as check_sequence decides it: the type, the length, then
 // each item in order, held while it is decided. A list another thread
 // resized meanwhile is left to the walk.
-int decide_sequence(WalkContext& context, const Node& node, PyObject* object, uint32_t levels) {
-  auto items = PyItems::of(object, node.is_tuple());
+int decide_sequence(WalkContext& context, const NativeStep& step, PyObject* object, uint32_t levels) {
+  auto items = PyItems::of(object, step.is_tuple);
   if (!items) return 0;
-  auto prefix = node.prefix();
-  const Node* tail = node.tail();
   const size_t length = items->size();
-  if (tail ? length < prefix.size() : length != prefix.size()) return 0;
-  if (prefix.empty() && tail && is_scalar_kind(tail->kind())) return items->all_have_kind(tail->kind()) ? 1 : 0;
+  if (step.has_tail ? length < step.prefix : length != step.prefix) return 0;
+  const NativeStep* tail = step.has_tail ? step.children.back() : nullptr;
+  if (step.prefix == 0 && tail && is_scalar_kind(tail->kind)) return items->all_have_kind(tail->kind) ? 1 : 0;
   for (size_t i = 0; i < length; ++i) {
     auto item = items->item(i);
     if (!item) return kUndecided;
-    const int answer = decide(context, i < prefix.size() ? prefix[i] : *tail, item->value().object, levels);
+    const int answer = decide(context, i < step.prefix ? *step.children[i] : *tail, item->value().object, levels);
     if (answer != 1) return answer;
   }
   return items->unchanged() ? 1 : kUndecided;
@@ -153,7 +159,7 @@ class FieldValues {
   Py_ssize_t size() const noexcept { return size_; }
 
  private:
-  std::array<PyObject*, kMaxFields> values_;  // the first count_ are set by read()
+  std::array<PyObject*, kNativeMaxFields> values_;  // the first count_ are set by read()
   size_t count_ = 0;
   Py_ssize_t found_ = 0;
   Py_ssize_t size_ = 0;
@@ -162,21 +168,21 @@ class FieldValues {
 // The entries that name no field, each admitted by a clause (tried in
 // order, key then value), as the entry-driven strategy decides them. A key
 // that is not an exact str may name a field by an `__eq__` of its own.
-int decide_undeclared(WalkContext& context, const Node& dict, const RecordKeys* keys, PyObject* object,
-                      uint32_t levels) {
+int decide_undeclared(WalkContext& context, const NativeStep& dict, PyObject* object, uint32_t levels) {
   Py_ssize_t position = 0;
   py::Owned key;
   py::Owned value;
+  const auto clauses = std::span(dict.children).subspan(dict.fields);
   while (py::dict_next_ref(object, position, key, value)) {
-    if (keys) {
-      const int64_t field = keys->field_of_key(key.get());
+    if (dict.keys) {
+      const int64_t field = dict.keys->field_of_key(key.get());
       if (field == RecordKeys::kNotExactStr) return kUndecided;
       if (field >= 0) continue;
     }
     int answer = 0;
-    for (const ir::Clause& clause : dict.clauses()) {
-      answer = decide(context, clause.key, key.get(), levels);
-      if (answer == 1) answer = decide(context, clause.value, value.get(), levels);
+    for (size_t i = 0; i < clauses.size(); i += 2) {
+      answer = decide(context, *clauses[i], key.get(), levels);
+      if (answer == 1) answer = decide(context, *clauses[i + 1], value.get(), levels);
       if (answer != 0) break;
     }
     if (answer != 1) return answer;
@@ -187,30 +193,28 @@ int decide_undeclared(WalkContext& context, const Node& dict, const RecordKeys* 
 // The fields in field order, as counting decides them: a required field
 // absent or a value that fails ends it; then the entries that name no field
 // are the clauses' to admit.
-int decide_record(WalkContext& context, const Node& dict, const RecordKeys* keys, PyObject* object,
-                  uint32_t levels) {
-  auto fields = dict.fields();
-  if (!fields.empty() && (!keys || !keys->native)) return kUndecided;
+int decide_record(WalkContext& context, const NativeStep& dict, PyObject* object, uint32_t levels) {
+  const RecordKeys* keys = dict.keys;
   FieldValues values;
   if (keys && !values.read(object, *keys)) return kUndecided;
-  for (size_t i = 0; i < fields.size(); ++i) {
+  for (size_t i = 0; i < dict.fields; ++i) {
     PyObject* value = values.value(i);
     if (!value) {
-      if (fields[i].required) return 0;
+      if ((dict.required >> i) & 1) return 0;
       continue;
     }
-    const int answer = decide(context, fields[i].node, value, levels);
+    const int answer = decide(context, *dict.children[i], value, levels);
     if (answer != 1) return answer;
   }
   const Py_ssize_t size = keys ? values.size() : PyDict_GET_SIZE(object);
   if (values.found() == size) return PyDict_GET_SIZE(object) == size ? 1 : kUndecided;
   // Without record keys no key was read yet: the clauses judge each one.
-  switch (keys ? clause_shape(dict) : Clauses::Other) {
+  switch (keys ? dict.clauses : Clauses::Other) {
     case Clauses::None: return 0;
     case Clauses::AnyKeyAnyValue:
     case Clauses::StrKeyAnyValue: break;  // every key was read as an exact str
     case Clauses::Other: {
-      const int answer = decide_undeclared(context, dict, keys, object, levels);
+      const int answer = decide_undeclared(context, dict, object, levels);
       if (answer != 1) return answer;
     }
   }
@@ -218,20 +222,22 @@ int decide_record(WalkContext& context, const Node& dict, const RecordKeys* keys
   return PyDict_GET_SIZE(object) == size ? 1 : kUndecided;
 }
 
-int decide_composite(WalkContext& context, const Node& node, PyObject* object, uint32_t levels) {
-  --levels;
-  switch (node.kind()) {
-    case NodeKind::Literal: return decide_literal(context, node, object);
-    case NodeKind::Union: return decide_union(context, node, object, levels);
-    case NodeKind::Intersection: return decide_intersection(context, node, object, levels);
-    case NodeKind::Complement: return decide_complement(context, node, object, levels);
-    case NodeKind::Refined: return decide_refined(context, node, object, levels);
-    case NodeKind::Sequence: return decide_sequence(context, node, object, levels);
-    case NodeKind::Dict:
-      if (!PyDict_Check(object)) return 0;
-      return decide_record(context, node, context.precompute ? context.precompute->record_keys(node) : nullptr, object,
-                           levels);
-    default: return kUndecided;
+int run(WalkContext& context, const NativeStep& step, PyObject* object, ValueType type, uint32_t levels) {
+  switch (step.kind) {
+    case NodeKind::Literal: return step.literal ? literal_answer(object, step.literal) : kUndecided;
+    case NodeKind::Union: return decide_union(context, step, object, type, levels);
+    case NodeKind::Intersection: return decide_intersection(context, step, object, type, levels);
+    case NodeKind::Complement: {
+      const int inner = decide(context, *step.children[0], object, type, levels);
+      return inner < 0 ? kUndecided : 1 - inner;
+    }
+    case NodeKind::Refined: {
+      const int base = decide(context, *step.children[0], object, type, levels);
+      return base != 1 ? base : decide_constraints(context, step.constraints, PyValue{object});
+    }
+    case NodeKind::Sequence: return decide_sequence(context, step, object, levels);
+    case NodeKind::Dict: return PyDict_Check(object) ? decide_record(context, step, object, levels) : 0;
+    default: return PyValue{object}.has_kind(step.kind) ? 1 : 0;  // a scalar kind
   }
 }
 
@@ -244,41 +250,12 @@ uint32_t levels_within_bound(const WalkContext& context) {
 
 }  // namespace
 
-int decide_record_natively(WalkContext& context, const Node& dict, const RecordKeys& keys, PyObject* object) {
-  return decide_record(context, dict, &keys, object, levels_within_bound(context));
+int decide_record_natively(WalkContext& context, const NativeStep& record, PyObject* object) {
+  return decide_record(context, record, object, levels_within_bound(context));
 }
 
-int decide_natively(WalkContext& context, const Node& node, PyObject* object) {
-  return decide(context, node, object, levels_within_bound(context));
-}
-
-bool NativeCoverage::covers(const Node& node) { return covers(node, kNativeLevels); }
-
-bool NativeCoverage::covers(const Node& node, uint32_t levels) {
-  if (levels == 0) return false;
-  switch (node.kind()) {
-    case NodeKind::Refined:
-      for (const ir::Constraint& constraint : node.constraints())
-        if (constraint.kind == ir::ConstraintKind::Predicate) return false;
-      break;
-    case NodeKind::Dict:
-      if (node.fields().size() > kMaxFields) return false;
-      break;
-    case NodeKind::Union:
-    case NodeKind::Intersection:
-    case NodeKind::Complement:
-    case NodeKind::Sequence: break;
-    default: return is_scalar_kind(node.kind()) || node.kind() == NodeKind::Literal;
-  }
-  const auto payloads = std::make_pair(node.first_payload(), node.second_payload());
-  const auto known = judged_.find(payloads);
-  if (known != judged_.end()) return known->second;
-  // A node met again deeper down than first judged counts as the first
-  // judgement says: at worst a record is left to the walk.
-  bool covered = true;
-  ir::for_each_child(node, [&](const Node& child) { covered = covered && covers(child, levels - 1); });
-  judged_.emplace(payloads, covered);
-  return covered;
+int decide_natively(WalkContext& context, const NativeStep& step, PyObject* object) {
+  return decide(context, step, object, levels_within_bound(context));
 }
 
 }  // namespace tarnwick::check

@@ -3,7 +3,8 @@
 // makes (exact dicts with str keys, lists, str, int, float, bool, None)
 // against the nodes such data is checked with (scalar kinds, literals,
 // unions, intersections, complements, refinements by length, bound and
-// pattern, sequences and records).
+// pattern, sequences and records), run over the steps compiled for them
+// (native_plan.hpp).
 //
 // The walk visits such a record through lookups and a dispatch per node;
 // this decision visits each dict's entries once, holds each field's value,
@@ -17,36 +18,18 @@
 // then starts from the beginning with nothing consumed.
 #pragma once
 
-#include <cstdint>
-#include <map>
-#include <utility>
-
 #include "check/walk/context.hpp"
-#include "ir/node.hpp"
+#include "check/walk/native_plan.hpp"
 
 namespace tarnwick::check {
 
-// 1 member, 0 not a member, -1 undecided here (the walk decides). `dict` is
-// a Dict node, `keys` its record keys (precompute.hpp), `object` a dict;
-// the call decides, it never explains.
-int decide_record_natively(WalkContext& context, const ir::Node& dict, const RecordKeys& keys, PyObject* object);
+// 1 member, 0 not a member, -1 undecided here (the walk decides). `record`
+// is the step of a Dict node (native_plan.hpp), `object` a dict; the call
+// decides, it never explains.
+int decide_record_natively(WalkContext& context, const NativeStep& record, PyObject* object);
 
-// The same for any node: a validator whose root the decision covers (a list
+// The same for any step: a validator whose root the decision covers (a list
 // of records, say) is decided in one call, with no dispatch per item.
-int decide_natively(WalkContext& context, const ir::Node& node, PyObject* object);
-
-// Which nodes are of the kinds the native decision covers, below them
-// included; the precompute marks a record's keys `native` with it. Each
-// shared payload is judged once, and a node nested deeper than the decision
-// goes counts as not covered, so judging a whole schema is linear in its size.
-class NativeCoverage {
- public:
-  bool covers(const ir::Node& node);
-
- private:
-  bool covers(const ir::Node& node, uint32_t levels);
-
-  std::map<std::pair<const void*, const void*>, bool> judged_;
-};
+int decide_natively(WalkContext& context, const NativeStep& step, PyObject* object);
 
 }  // namespace tarnwick::check

@@ -24,6 +24,8 @@ class PointerMap {
     }
   }
 
+  T* find(const void* key) noexcept { return const_cast<T*>(std::as_const(*this).find(key)); }
+
   // Inserts `value` unless `key` is present; returns the entry either way.
   T& insert(const void* key, T value) {
     if ((count_ + 1) * 2 > slots_.size()) grow();

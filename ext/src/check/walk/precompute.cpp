@@ -1,7 +1,7 @@
 // Filling the precompute tables.
 #include "check/walk/precompute.hpp"
 
-#include "check/walk/native_decision.hpp"
+#include "check/walk/native_plan.hpp"
 
 #include <set>
 #include <utility>
@@ -41,6 +41,8 @@ PyObject* interned_name(std::string_view utf8) {
   return name;
 }
 
+Precompute::Precompute() = default;
+
 Precompute::~Precompute() {
   record_keys_.for_each([](const RecordKeys& keys) { release_names(keys.names); });
   attribute_names_.for_each([](const AttributeNames& attributes) { release_names(attributes.names); });
@@ -57,7 +59,7 @@ int Precompute::traverse(visitproc visit, void* arg) const {
   return result;
 }
 
-bool Precompute::add_record(const Node& dict, NativeCoverage& coverage) {
+bool Precompute::add_record(const Node& dict) {
   if (record_keys_.contains(dict.first_payload()) || dict.fields().empty()) return true;
   RecordKeys keys;
   if (!interned_names(dict.fields(), keys.names)) return false;
@@ -74,9 +76,7 @@ bool Precompute::add_record(const Node& dict, NativeCoverage& coverage) {
       break;
     }
   }
-  keys.native = coverage.covers(dict);
   if (scalars && dict.fields().size() <= 64) keys.deciding_route = DecidingRoute::ScalarVisit;
-  else if (keys.native && keys.leading < dict.fields().size()) keys.deciding_route = DecidingRoute::Native;
   record_keys_.insert(dict.first_payload(), std::move(keys));
   return true;
 }
@@ -126,10 +126,9 @@ void Precompute::add_patterns(const Node& refined) {
 bool Precompute::fill(const ir::Schema& schema) {
   json_value_definitions_ = json_value_definitions(schema);
   stream_plan_ = json::plan_stream_check(schema, json_value_definitions_);
-  NativeCoverage coverage;
-  decides_natively_ = schema.root.kind() != NodeKind::Dict && coverage.covers(schema.root);
   std::vector<const Node*> work;
   std::set<std::pair<const void*, const void*>> seen;  // composite nodes already visited
+  std::vector<const Node*> dicts;
   for (size_t i = schema.definitions.size(); i > 0; --i) work.push_back(&schema.definitions[i - 1]);
   work.push_back(&schema.root);
   while (!work.empty()) {
@@ -139,7 +138,8 @@ bool Precompute::fill(const ir::Schema& schema) {
     if (composite && !seen.emplace(node.first_payload(), node.second_payload()).second) continue;
     switch (node.kind()) {
       case NodeKind::Dict:
-        if (!add_record(node, coverage)) return false;
+        if (!add_record(node)) return false;
+        dicts.push_back(&node);
         break;
       case NodeKind::Object:
         if (!add_attributes(node)) return false;
@@ -158,7 +158,22 @@ bool Precompute::fill(const ir::Schema& schema) {
     ir::for_each_child(node, [&](const Node& child) { children.push_back(&child); });
     for (size_t i = children.size(); i > 0; --i) work.push_back(children[i - 1]);
   }
+  plan_native_decision(schema, dicts);
   return true;
+}
+
+// After the tables are filled, since the steps point into them.
+void Precompute::plan_native_decision(const ir::Schema& schema, const std::vector<const Node*>& dicts) {
+  native_plan_ = std::make_unique<NativePlan>();
+  if (schema.root.kind() != NodeKind::Dict) native_root_ = native_plan_->compile(schema.root, *this, schema.pool);
+  for (const Node* dict : dicts) {
+    const NativeStep* step = native_plan_->compile(*dict, *this, schema.pool);
+    RecordKeys* keys = record_keys_.find(dict->first_payload());
+    if (!step || !keys) continue;
+    keys->native_steps.emplace_back(dict->second_payload(), step);
+    if (keys->deciding_route == DecidingRoute::Counting && keys->leading < dict->fields().size())
+      keys->deciding_route = DecidingRoute::Native;
+  }
 }
 
 }  // namespace tarnwick::check

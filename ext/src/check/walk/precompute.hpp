@@ -38,7 +38,8 @@
 
 namespace tarnwick::check {
 
-class NativeCoverage;  // native_decision.hpp
+class NativePlan;   // native_plan.hpp
+struct NativeStep;
 
 // Whether `key` is an exact str with the same text as the interned name:
 // what a dict lookup would find for an exact str key.
@@ -99,16 +100,21 @@ struct RecordKeys {
   // kind, and which of them are required (records of at most 64 fields).
   size_t leading = 0;
   uint64_t leading_required = 0;
-  // Whether every field's node is of the kinds a native decision covers
-  // (native_decision.hpp), records below it included.
-  bool native = false;
+  // The native decision's steps (native_plan.hpp) of the records with these
+  // fields that it covers, by their clauses' payload.
+  std::vector<std::pair<const void*, const NativeStep*>> native_steps;
+  const NativeStep* native_step(const ir::Node& dict) const noexcept {
+    for (const auto& [clauses, step] : native_steps)
+      if (clauses == dict.second_payload()) return step;
+    return nullptr;
+  }
   // How a deciding call tries the record before counting (dicts.cpp):
   //   ScalarVisit  every field is of a scalar kind, at most 64 of them: the
   //                visit decides it alone when it has no clause or only an
   //                open one (records with the same fields and other clauses
   //                share these keys);
-  //   Native       native, and some field after the first one of another
-  //                kind (where the visit stands in for every lookup already,
+  //   Native       a record with these fields has a native step, and some
+  //                field after the first one of another kind (where the visit stands in for every lookup already,
   //                counting is as quick);
   //   Counting     neither.
   DecidingRoute deciding_route = DecidingRoute::Counting;
@@ -147,7 +153,7 @@ struct LiteralSet {
 
 class Precompute {
  public:
-  Precompute() = default;
+  Precompute();
   Precompute(const Precompute&) = delete;
   Precompute& operator=(const Precompute&) = delete;
   ~Precompute();  // releases the interned names (the interpreter must be attached)
@@ -174,10 +180,10 @@ class Precompute {
     return index < json_value_definitions_.size() ? json_value_definitions_[index] : JsonFloats::None;
   }
 
-  // Whether a deciding call hands the whole value to the native decision
-  // (native_decision.hpp): the root is covered by it and is not a record,
-  // which chooses its own route.
-  bool decides_natively() const noexcept { return decides_natively_; }
+  // The native decision's step for the root, when a deciding call hands the
+  // whole value to it (native_decision.hpp): the root is covered by it and is
+  // not a record, which chooses its own route. Null otherwise.
+  const NativeStep* native_root() const noexcept { return native_root_; }
 
   // The schema compiled for checking JSON text as it is scanned.
   const json::StreamPlan& stream_plan() const noexcept { return stream_plan_; }
@@ -186,10 +192,11 @@ class Precompute {
   int traverse(visitproc visit, void* arg) const;
 
  private:
-  bool add_record(const ir::Node& dict, NativeCoverage& coverage);
+  bool add_record(const ir::Node& dict);
   bool add_attributes(const ir::Node& object);
   bool add_literal_set(const ir::Node& union_node, const ir::ConstantPool& pool);
   void add_patterns(const ir::Node& refined);
+  void plan_native_decision(const ir::Schema& schema, const std::vector<const ir::Node*>& dicts);
 
   PointerMap<RecordKeys> record_keys_;
   PointerMap<AttributeNames> attribute_names_;
@@ -197,7 +204,8 @@ class Precompute {
   PointerMap<std::shared_ptr<const CompiledPattern>> patterns_;
   std::vector<JsonFloats> json_value_definitions_;
   json::StreamPlan stream_plan_;
-  bool decides_natively_ = false;
+  std::unique_ptr<NativePlan> native_plan_;  // steps point into the tables above
+  const NativeStep* native_root_ = nullptr;
 };
 
 // A field or attribute name as a new interned str, or null with an error set.

@@ -35,7 +35,8 @@ int decide_walk(const ir::Schema& schema, const Precompute* precompute, const Va
   WalkContext context(schema.pool, schema.definitions, precompute, WalkMode::Decide, nullptr, nullptr);
   int answer = -1;
   if constexpr (std::is_same_v<Value, PyValue>)
-    if (precompute && precompute->decides_natively()) answer = decide_natively(context, schema.root, value.object);
+    if (const NativeStep* root = precompute ? precompute->native_root() : nullptr)
+      answer = decide_natively(context, *root, value.object);
   const bool member = answer >= 0 ? answer == 1 : context.check(schema.root, value);
   if (context.pending_error) {
     restore_exception(std::move(context.pending_error));

@@ -69,6 +69,18 @@ template <typename Value>
   return false;
 }
 
+// Whether the set holds `value`, an exact int within 64 bits or an exact
+// str: 1 or 0; -1 for any other value.
+template <typename Value>
+int literal_set_answer(const LiteralSet& set, const Value& value) {
+  int64_t number = 0;
+  if (value.exact_int64(number)) return set.ints.has(number) ? 1 : 0;
+  std::string_view text;
+  std::string decoded;
+  if (value.exact_text(text, decoded)) return set.texts.has(text) ? 1 : 0;
+  return -1;
+}
+
 // The union's answer from its literal sets, when the precompute has them and
 // the value is an exact int within 64 bits or an exact str: 1 or 0; else -1.
 template <typename Value>
@@ -77,13 +89,7 @@ int literal_set_answer(const WalkContext& context, const ir::Node& node, const V
   if (!context.precompute || node.members().empty() || node.members().front().kind() != ir::NodeKind::Literal)
     return -1;
   const LiteralSet* set = context.precompute->literal_set(node);
-  if (!set) return -1;
-  int64_t number = 0;
-  if (value.exact_int64(number)) return set->ints.has(number) ? 1 : 0;
-  std::string_view text;
-  std::string decoded;
-  if (value.exact_text(text, decoded)) return set->texts.has(text) ? 1 : 0;
-  return -1;
+  return set ? literal_set_answer(*set, value) : -1;
 }
 
 // Reports the best or the signal branch of a union none of whose members

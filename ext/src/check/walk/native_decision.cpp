@@ -20,12 +20,16 @@ constexpr int kUndecided = -1;
 int run(WalkContext& context, const NativeStep& step, PyObject* object, ValueType type, uint32_t levels);
 
 // The step's answer for `object`, of `type`, with `levels` of nesting left:
-// its verdict where the type settles it, else its test.
+// its verdict where the type settles it, else its test, or the test of the
+// member it delegates the type to (each member passed costs the level its
+// dispatch would have).
 inline int decide(WalkContext& context, const NativeStep& step, PyObject* object, ValueType type,
                   uint32_t levels) {
   if (levels >= step.levels_needed) {
     const Verdict verdict = step.verdicts[size_t(type)];
     if (verdict != Verdict::Depends) return int(verdict);
+    if (const NativeStep* delegate = step.delegate[size_t(type)])
+      return run(context, *delegate, object, type, levels - 1 - step.delegate_depth[size_t(type)]);
   } else if (levels == 0) {
     return kUndecided;
   }

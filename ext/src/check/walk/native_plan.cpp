@@ -181,6 +181,29 @@ void NativePlan::judge(NativeStep& step) {
   if (same_value)
     for (const NativeStep* child : step.children)
       step.levels_needed = std::max(step.levels_needed, child->levels_needed + 1);
+  find_delegates(step);
+}
+
+void NativePlan::find_delegates(NativeStep& step) {
+  const bool is_union = step.kind == NodeKind::Union;
+  if ((!is_union && step.kind != NodeKind::Intersection) || step.literal_set) return;
+  // The verdict every other member must have for the one member to decide alone.
+  const Verdict passing = is_union ? Verdict::Reject : Verdict::Accept;
+  for (size_t type = 0; type < kValueTypes; ++type) {
+    if (step.verdicts[type] != Verdict::Depends) continue;
+    const NativeStep* deciding = nullptr;
+    for (const NativeStep* member : step.children) {
+      if (member->verdicts[type] == passing) continue;
+      if (deciding || member->verdicts[type] != Verdict::Depends) {
+        deciding = nullptr;
+        break;
+      }
+      deciding = member;
+    }
+    if (!deciding) continue;
+    step.delegate[type] = deciding->delegate[type] ? deciding->delegate[type] : deciding;
+    step.delegate_depth[type] = 1 + deciding->delegate_depth[type];
+  }
 }
 
 }  // namespace tarnwick::check

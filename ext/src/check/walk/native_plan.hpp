@@ -73,6 +73,13 @@ struct NativeStep {
   // step's test: every node below it that the test would reach is then
   // within the decision's nesting bound.
   uint32_t levels_needed = 1;
+  // For each type whose verdict is Depends, the step whose test gives this
+  // step's answer, found through the members (a union whose only member not
+  // rejecting the type must look at the value, an intersection whose only
+  // member not accepting it must), and the members passed on the way; null
+  // where the step's own test runs.
+  std::array<const NativeStep*, kValueTypes> delegate{};
+  std::array<uint32_t, kValueTypes> delegate_depth{};
   // Union and Intersection: the members; Complement: the inner node;
   // Refined: the base; Sequence: the prefix, then the tail if any; Dict: the
   // fields' nodes, then each clause's key and value.
@@ -103,6 +110,7 @@ class NativePlan {
   bool fill(NativeStep& step, const ir::Node& node, uint32_t levels);
   void plan_constraints(NativeStep& step, const ir::Node& refined);
   void judge(NativeStep& step);
+  void find_delegates(NativeStep& step);
 
   const Precompute* tables_ = nullptr;
   const ir::ConstantPool* pool_ = nullptr;

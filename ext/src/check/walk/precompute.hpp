@@ -24,6 +24,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -137,10 +138,19 @@ class ValueSet {
   }
   bool has(T value) const noexcept {
     if (hashed_.size() > kScanned) return hashed_.count(value) != 0;
-    return std::find(listed_.begin(), listed_.end(), value) != listed_.end();
+    for (const T& listed : listed_)
+      if (equal(listed, value)) return true;
+    return false;
   }
 
  private:
+  // Texts of one length (enum codes, say) are told apart by their first
+  // byte before their whole is compared.
+  static bool equal(const T& a, const T& b) noexcept {
+    if constexpr (std::is_same_v<T, std::string_view>) return a.size() == b.size() && (a.empty() || a[0] == b[0]) && a == b;
+    else return a == b;
+  }
+
   std::unordered_set<T> hashed_;
   std::vector<T> listed_;  // the first kScanned distinct values
 };

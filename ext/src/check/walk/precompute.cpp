@@ -65,6 +65,7 @@ bool Precompute::add_record(const Node& dict) {
   if (!interned_names(dict.fields(), keys.names)) return false;
   for (uint32_t i = 0; i < dict.fields().size(); ++i) keys.field_of.emplace(dict.fields()[i].name_view(), i);
   keys.by_identity.build(keys.names);
+  keys.by_hash.build(keys.names);
   keys.leading = dict.fields().size();
   bool scalars = true;
   for (size_t i = 0; i < dict.fields().size(); ++i) {

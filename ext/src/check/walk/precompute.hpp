@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string_view>
 #include <type_traits>
@@ -30,6 +29,7 @@
 #include <vector>
 
 #include "check/walk/json_value_sets.hpp"
+#include "check/walk/name_hash_index.hpp"
 #include "check/walk/name_identity_index.hpp"
 #include "check/walk/pattern_hook.hpp"
 #include "check/walk/pointer_map.hpp"
@@ -41,15 +41,6 @@ namespace tarnwick::check {
 
 class NativePlan;   // native_plan.hpp
 struct NativeStep;
-
-// Whether `key` is an exact str with the same text as the interned name:
-// what a dict lookup would find for an exact str key.
-inline bool same_exact_text(PyObject* name, PyObject* key) noexcept {
-  if (!PyUnicode_CheckExact(key)) return false;
-  const Py_ssize_t length = PyUnicode_GET_LENGTH(key);
-  if (length != PyUnicode_GET_LENGTH(name) || PyUnicode_KIND(key) != PyUnicode_KIND(name)) return false;
-  return std::memcmp(PyUnicode_DATA(key), PyUnicode_DATA(name), size_t(length) * PyUnicode_KIND(key)) == 0;
-}
 
 using FieldIndex = std::unordered_map<std::string_view, uint32_t>;
 
@@ -74,29 +65,24 @@ struct RecordKeys {
   static constexpr int64_t kNotExactStr = -2;
 
   // The field a dict's key names, read with no call into the interpreter:
-  // by the name object's identity, then, for an exact str, by its text;
-  // -1 for an exact str that names no field, kNotExactStr for another key.
+  // by the name object's identity, then, for an exact str, by its hash and
+  // text; -1 for an exact str that names no field, kNotExactStr for another
+  // key.
   int64_t field_of_key(PyObject* key) const noexcept {
     const int64_t field = by_identity.field_of(key);
     return field >= 0 ? field : field_of_text(key);
   }
   // The same for a key that is not a name object itself (as `json.loads`
-  // makes them): a few names are compared in turn, more are looked up by
-  // the key's UTF-8 text.
+  // makes them); out of line, so the loop over a dict's entries stays tight
+  // where its keys are the names.
   [[gnu::noinline]] int64_t field_of_text(PyObject* key) const noexcept {
-    if (!PyUnicode_CheckExact(key)) return kNotExactStr;
-    if (names.size() <= kNamesCompared) {
-      for (size_t i = 0; i < names.size(); ++i)
-        if (same_exact_text(names[i], key)) return int64_t(i);
-      return -1;
-    }
-    return field_by_text(field_of, key);
+    return PyUnicode_CheckExact(key) ? by_hash.field_of(key) : kNotExactStr;
   }
-  static constexpr size_t kNamesCompared = 8;
 
   std::vector<PyObject*> names;                               // interned, owned
   FieldIndex field_of;                                        // views into the schema's texts
   NameIdentityIndex by_identity;                              // the names' own objects
+  NameHashIndex by_hash;                                      // the names' hashes
   // The leading fields, up to and including the first that is not a scalar
   // kind, and which of them are required (records of at most 64 fields).
   size_t leading = 0;

@@ -286,6 +286,28 @@ def test_nesting_is_bounded_by_a_value_error_not_the_interpreter_stack():
         t.from_json_schema(nested(1000))
 
 
+def doubling(levels, root_properties=None):
+    """Definitions each referring twice to the next: built in place, `levels` of them double and double again."""
+    defs = {f"d{i}": {"type": "object", "properties": {"a": {"$ref": f"#/$defs/d{i + 1}"},
+                                                       "b": {"$ref": f"#/$defs/d{i + 1}"}}} for i in range(levels)}
+    defs[f"d{levels}"] = {"type": "integer"}
+    if root_properties:
+        return {"$defs": defs, "properties": {name: {"$ref": "#/$defs/d0"} for name in root_properties}}
+    return {"$defs": defs, "$ref": "#/$defs/d0"}
+
+
+@pytest.mark.parametrize(("schema", "place"), [
+    (doubling(16), "$ref at #/$defs/"),
+    (doubling(12, "abcdefgh"), "schema at #: "),
+], ids=["through references", "at the root"])
+def test_references_expanding_past_the_size_bound_say_so_where_they_expand(schema, place):
+    assert t.from_json_schema(doubling(8)).is_valid({"a": {"a": {}}, "b": {}})
+    with pytest.raises(ValueError) as raised:
+        t.from_json_schema(schema)
+    assert str(raised.value).startswith(place) and "each $ref is built in place" in str(raised.value)
+    assert "past the limit of 100000" in str(raised.value)
+
+
 @pytest.mark.parametrize(("schema", "pointer"), [
     ({"properties": {"a": {"minLength": -1}}}, "minLength at #/properties/a/minLength"),
     ({"type": "integr"}, "type at #/type"),

@@ -352,6 +352,8 @@ class Compiler:
                 del self.uses[start:]
                 built = self.definition(key, target)
         except ValueError as error:
+            if str(error).startswith(TOO_LARGE):
+                raise too_large(f"{keyword} at #{here.pointer}/{keyword}", error) from None
             if "not contractive" not in str(error):
                 raise
             raise fail(here, keyword, "the reference recurses without descending into the document "
@@ -653,15 +655,31 @@ class Compiler:
         return parts
 
 
+# What the error a validator too large to build says first, and then its size.
+TOO_LARGE = "schema is too large: this validator "
+
+
+def too_large(where: str, error: ValueError) -> ValueError:
+    """The error for a schema whose references, each built in place, expand past the size a validator may have."""
+    size = str(error).removeprefix(TOO_LARGE).split(". ")[0]
+    return ValueError(f"{where}: each $ref is built in place, and the definitions reached from here refer to one "
+                      f"another so many times over that the schema they expand to {size}")
+
+
 def validator_at(resources: Resources, assert_formats: bool, location: Location, scope: list | None = None):
     """The validator of the schema at `location`, read with `scope` as the dynamic scope around it."""
     try:
-        return t.Validator(Compiler(resources, assert_formats, list(scope or [])).node(location))
+        try:
+            return t.Validator(Compiler(resources, assert_formats, list(scope or [])).node(location))
+        except ValueError as error:
+            if "too many recursive definitions" not in str(error):
+                raise
+        # Each place that holds JSON_VALUE brings a copy of its definition along, and a large schema
+        # has more such places than a validator may hold definitions. Then the places admit anything
+        # and one JSON_VALUE bounds the whole term: the same set, checked with a second walk.
+        return t.intersection(JSON_VALUE, Compiler(resources, assert_formats, list(scope or []),
+                                                   unconstrained=t.anything).node(location))
     except ValueError as error:
-        if "too many recursive definitions" not in str(error):
+        if not str(error).startswith(TOO_LARGE):
             raise
-    # Each place that holds JSON_VALUE brings a copy of its definition along, and a large schema
-    # has more such places than a validator may hold definitions. Then the places admit anything
-    # and one JSON_VALUE bounds the whole term: the same set, checked with a second walk.
-    return t.intersection(JSON_VALUE, Compiler(resources, assert_formats, list(scope or []),
-                                               unconstrained=t.anything).node(location))
+        raise too_large(f"schema at #{location.pointer}", error) from None

@@ -699,6 +699,24 @@ def test_errors_name_the_keyword_and_its_pointers(schema, document, expected):
     assert raised.value.errors == error.errors
 
 
+@pytest.mark.parametrize(("document", "failing"), [
+    ([1, "a"] + ["x"] * 3000, []),
+    ([1, "a"] + ["x"] * 500 + [3] + ["x"] * 2000 + [None, "y", 4], [502, 2503, 2505]),
+    (["b", 2] + ["x"] * 10 + [5], [0, 1, 12]),
+    (["x"] * 2 + list(range(1500)), [0] + list(range(2, 1001))),
+], ids=["members", "a few in a long tail", "in the prefix and the tail", "more than are listed"])
+def test_the_failing_items_of_long_arrays_are_each_explained(document, failing):
+    validator = t.from_json_schema({"prefixItems": [{"type": "integer"}, {"type": "string"}],
+                                    "items": {"type": "string"}})
+    if not failing:
+        validator.validate(document)
+        return
+    with pytest.raises(t.ValidationError) as raised:
+        validator.validate(document)
+    assert [item["pointer"] for item in raised.value.errors] == [f"/{index}" for index in failing]
+    assert {item["keyword"] for item in raised.value.errors} == {"type"}
+
+
 def test_error_items_keep_the_walk_s_attributes_and_paths():
     schema = {"type": "object", "properties": {"a": {"type": "array", "items": {"type": "string", "minLength": 3}}},
               "required": ["b"], "additionalProperties": False}

@@ -145,11 +145,12 @@ class Place:
     what the explanation learns of it is kept for the next error (its validator, the
     checks of its assertion keywords, the places of its subschemas)."""
 
-    __slots__ = ("here", "outer", "document", "is_member", "checks", "steps", "members", "children")
+    __slots__ = ("here", "outer", "document", "is_member", "items_validator", "checks", "steps", "members", "children")
 
     def __init__(self, here: Location, outer: tuple, document: str):
         self.here, self.outer, self.document = here, outer, document
         self.is_member = None
+        self.items_validator = None  # of a list of such values, to find an array's failing items
         self.checks = None  # of the assertion keywords
         self.steps = None  # the parts of an explanation this schema object needs
         self.members = None  # the places of an object's members (Explainer.members_of)
@@ -184,7 +185,7 @@ class Explainer:
             return self.walk_error(value, fail_fast)  # the keywords judge JSON values; the walk names what is not one
         found = Findings(fail_fast)
         try:
-            self.explain(self.root, value, (), found)
+            self.explain_failure(self.root, value, (), found)  # the caller found it no member
         except Enough:
             pass
         except Exception:  # noqa: BLE001 - a non-member still gets a ValidationError: the walk's, worded plainly
@@ -213,11 +214,15 @@ class Explainer:
                                                         list(place.outer))
         return found
 
-    def accepts(self, place: Place, value: object) -> bool:
+    def member_test(self, place: Place):
+        """The schema's membership test, built at its first use."""
         is_member = place.is_member
         if is_member is None:
             is_member = place.is_member = self.validator(place, "", place.here.schema).is_valid
-        return is_member(value)
+        return is_member
+
+    def accepts(self, place: Place, value: object) -> bool:
+        return self.member_test(place)(value)
 
     def holds(self, place: Place, keywords: tuple, value: object) -> bool:
         """Whether the keywords (taken together, as the schema object holds them) admit `value`."""
@@ -245,14 +250,19 @@ class Explainer:
         """Adds the failures of `value` (at `path`) against the schema at `place`; `via` is the
         keyword (and its member) that applied this schema, which names a false one."""
         if not self.accepts(place, value):
-            before = len(found.items)
-            steps = place.steps
-            if steps is None:
-                steps = place.steps = self.steps_of(place)
-            for step in steps:
-                step(place, value, path, found, via)
-            if len(found.items) == before and not self.unevaluated(place, value, path, found):
-                found.add(item("validation_error", path, "a member of the schema", value_text(value)))
+            self.explain_failure(place, value, path, found, via)
+
+    def explain_failure(self, place: Place, value: object, path: tuple, found: Findings,
+                        via: tuple | None = None) -> None:
+        """The same for a value the schema at `place` rejects."""
+        before = len(found.items)
+        steps = place.steps
+        if steps is None:
+            steps = place.steps = self.steps_of(place)
+        for step in steps:
+            step(place, value, path, found, via)
+        if len(found.items) == before and not self.unevaluated(place, value, path, found):
+            found.add(item("validation_error", path, "a member of the schema", value_text(value)))
 
     def steps_of(self, place: Place) -> list:
         """The parts of the explanation a schema object needs, by the keywords it holds."""
@@ -394,10 +404,9 @@ class Explainer:
             return
         schema = place.here.schema
         keywords = place.here.draft.keywords
-        for index, member, keyword, subschema, steps in self.positions(place, schema, value):
-            child = self.sub(place, keyword, subschema, *steps)
-            if not self.accepts(child, member):  # tested here first: most items pass
-                self.explain(child, member, (*path, index), found, (keyword, *steps))
+        for index, keyword, subschema, steps in self.failing_positions(place, schema, value):
+            self.explain(self.sub(place, keyword, subschema, *steps), value[index], (*path, index), found,
+                         (keyword, *steps))
         if "contains" in schema and "contains" in keywords:
             together = ("contains", "minContains", "maxContains")
             if not self.holds(place, together, value):
@@ -417,8 +426,10 @@ class Explainer:
                 found.add(item("predicate_failed", path, expected, value_text(value), keyword=keyword,
                                schema_pointer=place.keyword_pointer(keyword)))
 
-    def positions(self, place: Place, schema: dict, value: list):
-        """(index, item, keyword, subschema, steps below the keyword) for each item some keyword applies to."""
+    def failing_positions(self, place: Place, schema: dict, value: list):
+        """(index, keyword, subschema, steps below the keyword) for each item the keyword that
+        applies to it rejects. Most items pass: those under one schema are tested in one loop
+        before any is explained."""
         keywords = place.here.draft.keywords
         if place.here.draft.prefix_items:
             prefix = schema.get("prefixItems", []) if "prefixItems" in schema else []
@@ -431,11 +442,31 @@ class Explainer:
                 tail_keyword = "additionalItems" if has_additional else None
             else:
                 prefix, prefix_keyword, tail_keyword = [], "items", "items" if "items" in schema else None
-        for index, member in enumerate(value):
-            if index < len(prefix):
-                yield index, member, prefix_keyword, prefix[index], (index,)
-            elif tail_keyword is not None:
-                yield index, member, tail_keyword, schema[tail_keyword], ()
+        for index, member in enumerate(value[:len(prefix)]):
+            if not self.accepts(self.sub(place, prefix_keyword, prefix[index], index), member):
+                yield index, prefix_keyword, prefix[index], (index,)
+        if tail_keyword is None or len(value) <= len(prefix):
+            return
+        for index in self.failing_indices(self.sub(place, tail_keyword, schema[tail_keyword]), value, len(prefix)):
+            yield index, tail_keyword, schema[tail_keyword], ()
+
+    def failing_indices(self, place: Place, value: list, start: int) -> list:
+        """The indices, from `start` on, of the items the schema at `place` rejects. One walk
+        over them all finds them, each failing item's errors listed under its index, unless
+        the walk lists as many errors as it may; then each item is tested in turn."""
+        items = value[start:]
+        if place.items_validator is None:
+            place.items_validator = t.Validator(list[self.validator(place, "", place.here.schema)])
+        try:
+            place.items_validator.validate(items)
+        except t.ValidationError as error:
+            paths = [found["path"] for found in error.errors]
+            if len(paths) < MAX_ITEMS and all(path and type(path[0]) is int for path in paths):
+                return sorted({start + path[0] for path in paths})
+        else:
+            return []
+        is_member = self.member_test(place)
+        return [index for index, member in enumerate(items, start) if not is_member(member)]
 
     def applicators(self, place: Place, value: object, path: tuple, found: Findings, via: tuple | None) -> None:
         schema = place.here.schema

@@ -516,11 +516,20 @@ void explain_dict(WalkContext& context, const Node& dict, PyObject* object, Fiel
   return decide_dict(context, dict, object, names);
 }
 
+// Whether the native decision finds the record a member, for a record it
+// covers; a member needs no notes for an explanation.
+bool natively_member(WalkContext& context, const Node& dict, const RecordKeys* keys, PyObject* object) {
+  if (!keys || keys->deciding_route != DecidingRoute::Native) return false;
+  const NativeStep* step = keys->native_step(dict);
+  return step && decide_record_natively(context, *step, object) == 1;
+}
+
 [[gnu::noinline]] bool decide_then_explain(WalkContext& context, const Node& dict, PyObject* object) {
   FieldNames names(context, dict);
   DictFailures* failures = context.dict_failures();
   const uint32_t* held = failures->find(dict, object);
   if (!held) {
+    if (natively_member(context, dict, names.keys(), object)) return true;
     if (decide_dict(context, dict, object, names)) return true;
     if (context.abort) return false;
     held = failures->find(dict, object);

@@ -178,7 +178,10 @@ class StreamChecker {
   static std::size_t find_field(const Frame& frame, std::string_view key) noexcept {
     const auto& fields = frame.object->fields;
     const std::size_t expected = expected_field(frame);
-    if (expected < fields.size() && same_name(fields[expected].name, key)) return expected;
+    // The scanner hands over the expected name itself when the input spells it.
+    if (expected < fields.size() &&
+        (fields[expected].name.data() == key.data() || same_name(fields[expected].name, key)))
+      return expected;
     for (std::size_t i = 0; i < fields.size(); ++i)
       if (same_name(fields[i].name, key)) return i;
     return fields.size();

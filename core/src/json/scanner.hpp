@@ -182,6 +182,9 @@ class Scanner {
       if (size != 0 && static_cast<std::size_t>(end_ - p_) >= size + 2 && p_[size + 1] == '"' &&
           same_name(name, std::string_view(reinterpret_cast<const char*>(p_ + 1), size))) {
         p_ += size + 2;
+        if constexpr (requires { { builder_.expected_key_found() } -> std::same_as<bool>; }) {
+          return builder_.expected_key_found() || aborted();
+        }
         return builder_.key(name, StringInfo{}) || aborted();
       }
     }

@@ -95,6 +95,19 @@ TEST(UndecodedStringTest, EscapeRunsBreakWhereTheDecodingScanFindsTheBreak) {
   }
 }
 
+TEST(UndecodedStringTest, EveryByteInEveryHexDigitPlace) {
+  // The hex digits of an escape are read by table: every byte in each of the
+  // four places, inside a run and well inside the input, gets the verdict of
+  // the digit-by-digit reading.
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    for (std::size_t place = 0; place < 4; ++place) {
+      std::string escape = R"(\u4eca)";
+      escape[2 + place] = static_cast<char>(byte);
+      parse_both_ways("\"\\u0442" + escape + "\\u0442\"" + std::string(16, ' '));
+    }
+  }
+}
+
 TEST(UndecodedStringTest, EscapeRunErrorsAndOffsets) {
   struct Case {
     std::string_view input;

@@ -250,6 +250,7 @@ def test_numbers_beyond_the_largest_float_make_the_document_invalid(token):
 STRING_TEXTS = [
     "", "plain", "é", "東京", "😀", "a\"b\\c/d\b\f\n\r\t", "\x00\x1f\x7f\x80\u07ff\u0800\uffff\U00010000\U0010ffff",
     "x" * 15 + "é", "x" * 16 + "東", "x" * 14 + "😀" + "y" * 20, "東京の天気は晴れです" * 3, "naïve café 😀🎉 " * 5,
+    "русский текст 👍🏽" * 4, "\u0101\u0102\x7f\u0103😀\u0104", "A\u0100" * 9,
 ]
 STRING_VALIDATORS = [
     str, Any, object, list[str], Literal["東京", "a\"b"], str | int, Annotated[str, MinLen(5)], Annotated[str, MaxLen(5)],
@@ -279,6 +280,10 @@ def test_string_tokens_are_read_as_json_loads_reads_them(text):
     '"\\udc00"', '"abc\\udc00"', '"\\ud800x"', '"\\ud800\\u0041"', '"' + "x" * 20 + '\\ud83d"',
     b'"' + b"x" * 20 + b"\xed\xa0\x80" + b"y" * 20 + b'"', b'"' + "東".encode() * 9 + b"\xe6\x9d" + b'"',
     b'"\\n' + b"x" * 30 + b"\xc0\xaf" + b'"', '"\\u12g4"', '"' + "é" * 20 + '\\q"',
+    # Breaks in a run of escapes, which is read a run at a time.
+    *('"' + "\\u0442" * 5 + broken + "\\u0442" * 3 + '"' for broken in
+      ("\\u04g5", "\\u0g45", "\\ud800\\u0041", "\\ud800 ", "\\udc00", "\\ud83d\\ud83d", "\\u044\"")),
+    '"' + "\\u0442" * 5 + "\\u04", '"' + "\\u0442" * 5 + "\\ud83d\\ude0",
 ])
 def test_malformed_strings_make_the_document_invalid_for_every_schema(document):
     for spec in (str, Any, Annotated[str, MinLen(1)], Literal["x"]):

@@ -41,7 +41,10 @@
 // `std::string_view expected_key() const`: a name made only of printable
 // ASCII other than '"' and '\\' (so the document spells it byte for byte),
 // or an empty view. Where the input holds exactly that name between quotes,
-// the scanner reports it through key() without scanning the string.
+// the scanner reports it through key() without scanning the string, passing
+// the very view expected_key() returned; or, when the builder also declares
+// `bool expected_key_found()`, through that call instead, so a builder need
+// not look up again the key it named.
 //
 // Every call returns true to go on or false to stop the scan at once; the scan
 // then reports JsonError::kBuilderAborted, and the builder keeps the reason

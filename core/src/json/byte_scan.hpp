@@ -201,25 +201,30 @@ inline DigitRun digit_run(const unsigned char* p) noexcept {
   return run;
 }
 
-// Each byte's value as a hex digit, or 0xF0 for a byte that is not one.
-inline constexpr std::array<std::uint8_t, 256> kHexDigitValues = [] {
-  std::array<std::uint8_t, 256> values{};
+// Each byte's value as the first and as the second hex digit of a byte
+// (shifted or not), or 0x100 for a byte that is not a hex digit: a pair of
+// digits is two lookups and an or.
+inline constexpr auto kHexDigitPairParts = [] {
+  std::array<std::array<std::uint16_t, 256>, 2> parts{};
   for (unsigned byte = 0; byte < 256; ++byte) {
     const unsigned lower = byte | 0x20;
-    values[byte] = byte >= '0' && byte <= '9'   ? static_cast<std::uint8_t>(byte - '0')
-                   : lower >= 'a' && lower <= 'f' ? static_cast<std::uint8_t>(lower - 'a' + 10)
-                                                  : std::uint8_t{0xF0};
+    const bool digit = byte >= '0' && byte <= '9';
+    const bool letter = lower >= 'a' && lower <= 'f';
+    const unsigned value = digit ? byte - '0' : lower - 'a' + 10;
+    parts[0][byte] = digit || letter ? static_cast<std::uint16_t>(value << 4) : std::uint16_t{0x100};
+    parts[1][byte] = digit || letter ? static_cast<std::uint16_t>(value) : std::uint16_t{0x100};
   }
-  return values;
+  return parts;
 }();
 
 // The number four hex digits at `p` spell, or -1 when one of them is not a
 // hex digit; four bytes must remain.
 inline int hex4_value(const unsigned char* p) noexcept {
-  const unsigned a = kHexDigitValues[p[0]], b = kHexDigitValues[p[1]];
-  const unsigned c = kHexDigitValues[p[2]], d = kHexDigitValues[p[3]];
-  if ((a | b | c | d) & 0xF0) return -1;
-  return static_cast<int>(a << 12 | b << 8 | c << 4 | d);
+  const auto& [first, second] = kHexDigitPairParts;
+  const unsigned high = first[p[0]] | second[p[1]];
+  const unsigned low = first[p[2]] | second[p[3]];
+  if ((high | low) & 0x100) return -1;
+  return static_cast<int>(high << 8 | low);
 }
 
 }  // namespace tarnwick::json::detail

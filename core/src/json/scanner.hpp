@@ -182,6 +182,9 @@ class Scanner {
       if (size != 0 && static_cast<std::size_t>(end_ - p_) >= size + 2 && p_[size + 1] == '"' &&
           same_name(name, std::string_view(reinterpret_cast<const char*>(p_ + 1), size))) {
         p_ += size + 2;
+        if constexpr (requires { { builder_.expected_key_found() } -> std::same_as<bool>; }) {
+          return builder_.expected_key_found() || aborted();
+        }
         return builder_.key(name, StringInfo{}) || aborted();
       }
     }
@@ -328,6 +331,7 @@ class Scanner {
 
   // The end of the well-formed escape at `p` (a backslash with twelve bytes
   // after it, the longest escape), or null for one check_escape must read.
+  // A \u escape takes the well-formed \u escapes right after it along.
   const unsigned char* skip_escape(const unsigned char* p, bool& ascii) const noexcept {
     if (end_ - p < 12) return nullptr;
     if (p[1] != 'u') {
@@ -336,21 +340,34 @@ class Scanner {
         default: return nullptr;
       }
     }
-    const int unit = hex4_value(p + 2);
-    if (unit < 0xD800) {
-      if (unit < 0) return nullptr;
-      ascii = ascii && unit < 0x80;
-      return p + 6;
-    }
-    if (unit >= 0xE000) {
-      ascii = false;
-      return p + 6;
-    }
-    if (unit >= 0xDC00 || p[6] != '\\' || p[7] != 'u') return nullptr;
-    const int trailing = hex4_value(p + 8);
-    if (trailing < 0xDC00 || trailing > 0xDFFF) return nullptr;
-    ascii = false;
-    return p + 12;
+    const unsigned char* const run = skip_unicode_escapes(p, ascii);
+    return run == p ? nullptr : run;
+  }
+
+  // The end of the run of well-formed \u escapes at `p` (a \u escape with
+  // twelve bytes after it): text written in escapes is read in this loop,
+  // not an escape per turn of the string's. The run stops before an escape
+  // that is wrong or too near the end of input, which the string's loop
+  // reads on its own.
+  const unsigned char* skip_unicode_escapes(const unsigned char* p, bool& ascii) const noexcept {
+    do {
+      const int unit = hex4_value(p + 2);
+      if (unit < 0xD800) {
+        if (unit < 0) break;
+        ascii = ascii && unit < 0x80;
+        p += 6;
+      } else if (unit >= 0xE000) {
+        ascii = false;
+        p += 6;
+      } else {
+        if (unit >= 0xDC00 || p[6] != '\\' || p[7] != 'u') break;
+        const int trailing = hex4_value(p + 8);
+        if (trailing < 0xDC00 || trailing > 0xDFFF) break;
+        ascii = false;
+        p += 12;
+      }
+    } while (end_ - p >= 12 && p[0] == '\\' && p[1] == 'u');
+    return p;
   }
 
   // `p_` is at a backslash; checks the escape and passes over it.

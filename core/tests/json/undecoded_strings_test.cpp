@@ -65,6 +65,69 @@ TEST(UndecodedStringTest, EscapesCrossingTheLastTwelveBytes) {
   }
 }
 
+TEST(UndecodedStringTest, EscapeRunsBreakWhereTheDecodingScanFindsTheBreak) {
+  // Text written in \u escapes is passed over a run at a time. A run of every
+  // length, broken at every place by every kind of wrong or other escape, at
+  // every distance from the end of input, gets the decoding scan's verdict.
+  const std::vector<std::string_view> units = {R"(\u0442)"sv, R"(\u4ECA)"sv, R"(\u00e9)"sv, R"(\u0041)"sv,
+                                               R"(\uD7FF)"sv, R"(\uE000)"sv, R"(\uffff)"sv, R"(\ud83d\ude00)"sv};
+  const std::vector<std::string_view> breaks = {
+      R"(\u04G5)"sv, R"(\u0G45)"sv, R"(\uG)"sv, R"(\u04)"sv, R"(\u)"sv, R"(\)"sv, R"(\U0041)"sv, R"(\x)"sv,
+      R"(\ud800\u0041)"sv, R"(\ud800\ud800)"sv, R"(\udbff\ue000)"sv, R"(\ud800 )"sv, R"(\ud800\n)"sv,
+      R"(\ud800\u)"sv, R"(\ud83d\ude0)"sv, R"(\udc00)"sv, R"(\udfff\u0041)"sv, R"(\n)"sv, R"(\")"sv,
+      "\x01"sv, "\xC3\xA9"sv, "\xC3"sv, " "sv, "\""sv};
+  for (std::size_t length = 0; length <= 6; ++length) {
+    for (std::size_t at = 0; at <= length; ++at) {
+      for (const std::string_view broken : breaks) {
+        std::string body;
+        for (std::size_t i = 0; i < length; ++i) {
+          if (i == at) body += broken;
+          body += units[(i * 3 + at) % units.size()];
+        }
+        if (at == length) body += broken;
+        for (std::size_t padding = 0; padding <= 13; padding += 13) {
+          const std::string text = "\"" + body + std::string(padding, ' ');
+          parse_both_ways(text + "\"");
+          parse_both_ways(text);
+        }
+      }
+    }
+  }
+}
+
+TEST(UndecodedStringTest, EveryByteInEveryHexDigitPlace) {
+  // The hex digits of an escape are read by table: every byte in each of the
+  // four places, inside a run and well inside the input, gets the verdict of
+  // the digit-by-digit reading.
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    for (std::size_t place = 0; place < 4; ++place) {
+      std::string escape = R"(\u4eca)";
+      escape[2 + place] = static_cast<char>(byte);
+      parse_both_ways("\"\\u0442" + escape + "\\u0442\"" + std::string(16, ' '));
+    }
+  }
+}
+
+TEST(UndecodedStringTest, EscapeRunErrorsAndOffsets) {
+  struct Case {
+    std::string_view input;
+    JsonError error;
+    std::size_t offset;
+  };
+  for (const Case& c : {
+           Case{R"("\u0442\u0435\u04G5\u0442")"sv, JsonError::kInvalidEscape, 17},
+           Case{R"("\u0442\u0435\ud800\u0041\u0442")"sv, JsonError::kLoneLeadingSurrogate, 24},
+           Case{R"("\u0442\u0435\ud800 \u0442")"sv, JsonError::kUnexpectedEndOfHexEscape, 19},
+           Case{R"("\u0442\u0435\udc00\u0442")"sv, JsonError::kInvalidUnicodeCodePoint, 18},
+           Case{R"("\u0442\u0435\u0442\u04)"sv, JsonError::kEofWhileParsingString, 23},
+           Case{R"("\u0442\u0435\u0442\u0435\u0442\u0435")"sv, JsonError::kNone, 38},
+       }) {
+    const ParsedDocument parsed = parse_both_ways(std::string(c.input));
+    EXPECT_EQ(parsed.result.error, c.error) << c.input;
+    EXPECT_EQ(parsed.result.offset, c.offset) << c.input;
+  }
+}
+
 TEST(UndecodedStringTest, LengthCountsCodePointsNotBytesOrEscapes) {
   struct Case {
     std::string_view input;

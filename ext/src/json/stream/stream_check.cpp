@@ -90,17 +90,19 @@ class StreamChecker {
     const PlannedObject& object = *frame.object;
     const std::size_t field = find_field(frame, text);
     if (field < object.fields.size()) {
-      const std::uint64_t bit = std::uint64_t{1} << field;
-      if (frame.seen & bit) return false;  // the walk reads the last of repeated keys
-      frame.seen |= bit;
       if (frame.hints) frame.hints->next_after[frame.previous] = static_cast<std::uint8_t>(field);
-      frame.previous = static_cast<std::uint8_t>(field + 1);
-      place_ = &plan_.values[static_cast<std::size_t>(object.fields[field].value)];
-      return true;
+      return meet_field(frame, field);
     }
     if (object.others == kNoPlan) return false;
     place_ = &plan_.values[static_cast<std::size_t>(object.others)];
     return true;
+  }
+
+  // The key expected_key() named, found by the scanner where it expected it:
+  // the field the hints gave, with nothing to look up.
+  bool expected_key_found() noexcept {
+    Frame& frame = frames_[frame_count_ - 1];
+    return meet_field(frame, expected_field(frame));
   }
 
   // The field the next key probably names, when the document spells its
@@ -138,6 +140,16 @@ class StreamChecker {
   bool scalar(std::uint8_t token, Make make) {
     if (skipped_ > 0 || place_->anything || (place_->tokens & token) != 0) return true;
     return place_->scalars != nullptr && walked(*place_->scalars, make());
+  }
+
+  // Enters the value of the object's declared field `field`.
+  bool meet_field(Frame& frame, std::size_t field) noexcept {
+    const std::uint64_t bit = std::uint64_t{1} << field;
+    if (frame.seen & bit) return false;  // the walk reads the last of repeated keys
+    frame.seen |= bit;
+    frame.previous = static_cast<std::uint8_t>(field + 1);
+    place_ = &plan_.values[static_cast<std::size_t>(frame.object->fields[field].value)];
+    return true;
   }
 
   bool walked(const ir::Node& node, const JsonValue& value) {
@@ -178,7 +190,10 @@ class StreamChecker {
   static std::size_t find_field(const Frame& frame, std::string_view key) noexcept {
     const auto& fields = frame.object->fields;
     const std::size_t expected = expected_field(frame);
-    if (expected < fields.size() && same_name(fields[expected].name, key)) return expected;
+    // The scanner hands over the expected name itself when the input spells it.
+    if (expected < fields.size() &&
+        (fields[expected].name.data() == key.data() || same_name(fields[expected].name, key)))
+      return expected;
     for (std::size_t i = 0; i < fields.size(); ++i)
       if (same_name(fields[i].name, key)) return i;
     return fields.size();

@@ -90,7 +90,10 @@ std::optional<ir::Node> read_known_form(PyObject* spec, const TypingNames& names
     return std::nullopt;
   }
   known = true;
-  return read_generic(spec, origin.get(), arguments.get(), context);
+  if (const ir::Node* read = context.known_forms.find(spec, origin.get(), arguments.get())) return *read;
+  std::optional<ir::Node> node = read_generic(spec, origin.get(), arguments.get(), context);
+  if (node) context.known_forms.remember(spec, origin.get(), arguments.get(), *node, names);
+  return node;
 }
 
 }  // namespace tarnwick::frontend

@@ -1,0 +1,87 @@
+// The per-build memo of known forms: an open-addressed table keyed by the
+// form's address, and the test that a form's arguments make its node the same
+// wherever it occurs.
+#include "frontend/known_form_memo.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "frontend/classes/read_class.hpp"
+#include "frontend/depth_guard.hpp"
+
+namespace tarnwick::frontend {
+namespace {
+
+constexpr size_t kFirstCapacity = 16;
+
+// Arguments whose node is the same in every build of this interpreter: the
+// constants a pool keys by value or by a permanent identity, and the builtin
+// classes, which have nodes of their own.
+bool is_leaf(PyObject* argument) {
+  return argument == Py_None || argument == Py_Ellipsis || PyUnicode_CheckExact(argument) ||
+         PyLong_CheckExact(argument) || PyFloat_CheckExact(argument) || PyBytes_CheckExact(argument) ||
+         PyBool_Check(argument) || (PyType_Check(argument) && is_builtin_class(argument));
+}
+
+// Forms whose origin and arguments cannot be rebound once made.
+bool is_immutable_form(PyObject* argument, const TypingNames& names) {
+  return Py_IS_TYPE(argument, &Py_GenericAliasType) ||
+         Py_IS_TYPE(argument, reinterpret_cast<PyTypeObject*>(names.union_type));
+}
+
+size_t slot_of(PyObject* form, size_t capacity) noexcept {
+  const uint64_t bits = uint64_t(reinterpret_cast<uintptr_t>(form)) >> 4;
+  return size_t((bits * 0x9e3779b97f4a7c15ULL) >> 32) & (capacity - 1);
+}
+
+}  // namespace
+
+const KnownFormMemo::Entry* KnownFormMemo::entry_of(PyObject* form) const noexcept {
+  if (slots_.empty()) return nullptr;
+  for (size_t i = slot_of(form, slots_.size());; i = (i + 1) & (slots_.size() - 1)) {
+    const Entry& entry = slots_[i];
+    if (entry.form.get() == form) return &entry;
+    if (!entry.form) return nullptr;
+  }
+}
+
+const ir::Node* KnownFormMemo::find(PyObject* form, PyObject* origin, PyObject* arguments) const noexcept {
+  const Entry* entry = entry_of(form);
+  if (!entry || entry->origin.get() != origin || entry->arguments.get() != arguments) return nullptr;
+  if (frontend_depth() + entry->height > kMaxFrontendDepth) return nullptr;
+  return &entry->node;
+}
+
+uint32_t KnownFormMemo::argument_height(PyObject* argument, const TypingNames& names) const noexcept {
+  if (is_leaf(argument)) return 1;
+  if (!is_immutable_form(argument, names)) return 0;
+  const Entry* entry = entry_of(argument);
+  return entry ? entry->height + 1 : 0;
+}
+
+void KnownFormMemo::remember(PyObject* form, PyObject* origin, PyObject* arguments, const ir::Node& node,
+                             const TypingNames& names) {
+  uint32_t height = 0;
+  for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(arguments); ++i) {
+    const uint32_t below = argument_height(PyTuple_GET_ITEM(arguments, i), names);
+    if (below == 0) return;
+    height = std::max(height, below);
+  }
+  if (entry_of(form)) return;  // an entry for another origin or arguments stays: later finds read afresh
+  insert(Entry{py::Owned::borrow(form), py::Owned::borrow(origin), py::Owned::borrow(arguments), node, height});
+}
+
+void KnownFormMemo::insert(Entry entry) {
+  if (2 * (used_ + 1) > slots_.size()) {
+    std::vector<Entry> old = std::exchange(slots_, std::vector<Entry>(std::max(kFirstCapacity, 2 * slots_.size())));
+    used_ = 0;
+    for (Entry& kept : old)
+      if (kept.form) insert(std::move(kept));
+  }
+  size_t i = slot_of(entry.form.get(), slots_.size());
+  while (slots_[i].form) i = (i + 1) & (slots_.size() - 1);
+  slots_[i] = std::move(entry);
+  ++used_;
+}
+
+}  // namespace tarnwick::frontend

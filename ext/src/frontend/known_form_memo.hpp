@@ -1,0 +1,60 @@
+// `KnownFormMemo`: the nodes of the known forms (`known_forms.hpp`) already
+// read in one build, found again by the identity of the form object. A
+// schema often names one form object in several places (`Optional[int]` and
+// `Literal[...]` are one object wherever they are written, and a form kept in
+// a variable is shared by every field that names it); after the first
+// reading, each is the node the first one made, without reading the
+// arguments or building the union again.
+//
+// Only forms whose node cannot depend on where they occur are kept: those
+// whose arguments are all leaves (constants of exact builtin scalar types,
+// None, the Ellipsis, builtin classes) or forms of immutable builtin types
+// that this memo kept already. Each entry holds strong references to the
+// form, its origin and its argument tuple, so no address can pass to another
+// object while the build lasts, and a typing alias whose `__origin__` or
+// `__args__` was rebound is read afresh. The memo belongs to one
+// `BuildContext`, which one thread owns: it needs no lock.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "frontend/typing_names.hpp"
+#include "ir/node.hpp"
+#include "py/owned.hpp"
+#include "py/python.hpp"
+
+namespace tarnwick::frontend {
+
+class KnownFormMemo {
+ public:
+  // The node kept for `form` read from `origin` and `arguments`, provided its
+  // arguments fit under the frontend's depth bound from the current depth;
+  // null otherwise (the caller reads the form, and refuses as it would).
+  const ir::Node* find(PyObject* form, PyObject* origin, PyObject* arguments) const noexcept;
+
+  // Keeps `node` as the reading of `form` when each of `arguments` is a leaf
+  // or a form kept here; otherwise keeps nothing. Never raises.
+  void remember(PyObject* form, PyObject* origin, PyObject* arguments, const ir::Node& node,
+                const TypingNames& names);
+
+ private:
+  struct Entry {
+    py::Owned form;
+    py::Owned origin;
+    py::Owned arguments;
+    ir::Node node;
+    uint32_t height = 0;  // the build_node levels its reading descends below the form
+  };
+
+  const Entry* entry_of(PyObject* form) const noexcept;
+  // The levels below a kept argument: 1 for a leaf, one more than its entry's
+  // for a kept form; 0 when the argument is neither.
+  uint32_t argument_height(PyObject* argument, const TypingNames& names) const noexcept;
+  void insert(Entry entry);
+
+  std::vector<Entry> slots_;  // open addressing by the form's address; a null form marks a free slot
+  size_t used_ = 0;
+};
+
+}  // namespace tarnwick::frontend

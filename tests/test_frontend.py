@@ -594,23 +594,31 @@ def under_newtypes(spec, levels):
     return spec
 
 
-@pytest.mark.parametrize("shared", [Literal["x"], int | None, list[int | None]], ids=repr)
-def test_a_form_read_again_deeper_still_meets_the_depth_guard(shared):
+def is_refused_for_depth(spec):
+    try:
+        Validator(spec)
+    except NotImplementedError as error:
+        assert str(error) == DEPTH_MESSAGE
+        return True
+    return False
+
+
+@pytest.mark.parametrize(
+    "shared, levels_below",
+    [(Literal["x"], 1), (Literal["x", 1, b"y"], 1), (int | None, 1), (list[int | None], 2)],
+    ids=repr,
+)
+def test_a_form_read_again_deeper_still_meets_the_depth_guard(shared, levels_below):
     # The second naming of `shared` sits deeper than the first; whether it
-    # fits under the bound is decided as if it were read for the first time.
+    # fits under the bound is decided as if it were read for the first time,
+    # and exactly where a chain of as many levels would stop.
     outcomes = set()
     for levels in range(120, 130):
-        deep = under_newtypes(shared, levels)
-        try:
-            Validator({"b": deep})
-        except NotImplementedError as error:
-            assert str(error) == DEPTH_MESSAGE
-            assert refusal({"a": shared, "b": deep}) == DEPTH_MESSAGE
-            outcomes.add("refused")
-        else:
-            assert Validator({"a": shared, "b": deep}) == Validator({"a": shared, "b": under_newtypes(shared, levels)})
-            outcomes.add("built")
-    assert outcomes == {"built", "refused"}
+        refused = is_refused_for_depth({"b": under_newtypes(int, levels + levels_below)})
+        assert is_refused_for_depth({"b": under_newtypes(shared, levels)}) == refused
+        assert is_refused_for_depth({"a": shared, "b": under_newtypes(shared, levels)}) == refused
+        outcomes.add(refused)
+    assert outcomes == {True, False}
 
 
 def test_many_forms_each_named_twice_keep_their_own_nodes():

@@ -4,7 +4,6 @@
 #include "frontend/known_form_memo.hpp"
 
 #include <algorithm>
-#include <utility>
 
 #include "frontend/classes/read_class.hpp"
 #include "frontend/depth_guard.hpp"
@@ -39,9 +38,9 @@ size_t slot_of(PyObject* form, size_t capacity) noexcept {
 const KnownFormMemo::Entry* KnownFormMemo::entry_of(PyObject* form) const noexcept {
   if (slots_.empty()) return nullptr;
   for (size_t i = slot_of(form, slots_.size());; i = (i + 1) & (slots_.size() - 1)) {
-    const Entry& entry = slots_[i];
+    if (slots_[i] == 0) return nullptr;
+    const Entry& entry = entries_[slots_[i] - 1];
     if (entry.form.get() == form) return &entry;
-    if (!entry.form) return nullptr;
   }
 }
 
@@ -68,20 +67,20 @@ void KnownFormMemo::remember(PyObject* form, PyObject* origin, PyObject* argumen
     height = std::max(height, below);
   }
   if (entry_of(form)) return;  // an entry for another origin or arguments stays: later finds read afresh
-  insert(Entry{py::Owned::borrow(form), py::Owned::borrow(origin), py::Owned::borrow(arguments), node, height});
+  if (entries_.empty()) entries_.reserve(kFirstCapacity / 2);
+  entries_.push_back(Entry{py::Owned::borrow(form), py::Owned::borrow(origin), py::Owned::borrow(arguments), node, height});
+  if (2 * entries_.size() <= slots_.size()) {
+    index_entry(uint32_t(entries_.size() - 1));
+    return;
+  }
+  slots_.assign(std::max(kFirstCapacity, 2 * slots_.size()), 0);
+  for (size_t position = 0; position < entries_.size(); ++position) index_entry(uint32_t(position));
 }
 
-void KnownFormMemo::insert(Entry entry) {
-  if (2 * (used_ + 1) > slots_.size()) {
-    std::vector<Entry> old = std::exchange(slots_, std::vector<Entry>(std::max(kFirstCapacity, 2 * slots_.size())));
-    used_ = 0;
-    for (Entry& kept : old)
-      if (kept.form) insert(std::move(kept));
-  }
-  size_t i = slot_of(entry.form.get(), slots_.size());
-  while (slots_[i].form) i = (i + 1) & (slots_.size() - 1);
-  slots_[i] = std::move(entry);
-  ++used_;
+void KnownFormMemo::index_entry(uint32_t position) noexcept {
+  size_t i = slot_of(entries_[position].form.get(), slots_.size());
+  while (slots_[i] != 0) i = (i + 1) & (slots_.size() - 1);
+  slots_[i] = position + 1;
 }
 
 }  // namespace tarnwick::frontend

@@ -51,10 +51,13 @@ class KnownFormMemo {
   // The levels below a kept argument: 1 for a leaf, one more than its entry's
   // for a kept form; 0 when the argument is neither.
   uint32_t argument_height(PyObject* argument, const TypingNames& names) const noexcept;
-  void insert(Entry entry);
+  // Places entry `position` in the slot table, which must have a free slot.
+  void index_entry(uint32_t position) noexcept;
 
-  std::vector<Entry> slots_;  // open addressing by the form's address; a null form marks a free slot
-  size_t used_ = 0;
+  std::vector<Entry> entries_;  // in the order they were kept
+  // Open addressing by the form's address: 1 + the position of an entry in
+  // `entries_`, 0 for a free slot; at most half full.
+  std::vector<uint32_t> slots_;
 };
 
 }  // namespace tarnwick::frontend

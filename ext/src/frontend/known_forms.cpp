@@ -70,10 +70,14 @@ bool read_alias_dict(PyObject* spec, const TypingNames& names, py::Owned& origin
 
 }  // namespace
 
+bool is_scalar_constant(PyObject* spec) {
+  return PyUnicode_CheckExact(spec) || PyLong_CheckExact(spec) || PyFloat_CheckExact(spec) ||
+         PyBytes_CheckExact(spec) || PyBool_Check(spec);
+}
+
 std::optional<ir::Node> read_known_form(PyObject* spec, const TypingNames& names, BuildContext& context,
                                         bool& known) {
-  if (PyUnicode_CheckExact(spec) || PyLong_CheckExact(spec) || PyFloat_CheckExact(spec) ||
-      PyBytes_CheckExact(spec) || PyBool_Check(spec)) {
+  if (is_scalar_constant(spec)) {
     known = true;
     return ir::Node::literal(context.insert_constant(spec));
   }

@@ -228,15 +228,19 @@ Node make_object(std::vector<Field> fields) {
 }
 
 Node make_record(std::vector<Field> fields, std::vector<Clause> clauses) {
-  std::stable_sort(clauses.begin(), clauses.end(),
-                   [](const Clause& a, const Clause& b) { return compare_clauses(a, b) < 0; });
-  clauses.erase(std::unique(clauses.begin(), clauses.end(), clauses_equal), clauses.end());
   const auto by_name = [](const Field& a, const Field& b) {
     return compare_names(a.name_view(), b.name_view()) < 0;
   };
   // Records are mostly written in name order already; checking is cheaper
   // than the sort's buffer and merges.
   if (!std::is_sorted(fields.begin(), fields.end(), by_name)) std::stable_sort(fields.begin(), fields.end(), by_name);
+  return make_record_in_name_order(std::move(fields), std::move(clauses));
+}
+
+Node make_record_in_name_order(std::vector<Field> fields, std::vector<Clause> clauses) {
+  std::stable_sort(clauses.begin(), clauses.end(),
+                   [](const Clause& a, const Clause& b) { return compare_clauses(a, b) < 0; });
+  clauses.erase(std::unique(clauses.begin(), clauses.end(), clauses_equal), clauses.end());
   return Node::dict(intern_field_list(std::move(fields)), intern_clause_list(std::move(clauses)));
 }
 

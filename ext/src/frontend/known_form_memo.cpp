@@ -22,12 +22,6 @@ bool is_leaf(PyObject* argument) {
          PyBool_Check(argument) || (PyType_Check(argument) && is_builtin_class(argument));
 }
 
-// Forms whose origin and arguments cannot be rebound once made.
-bool is_immutable_form(PyObject* argument, const TypingNames& names) {
-  return Py_IS_TYPE(argument, &Py_GenericAliasType) ||
-         Py_IS_TYPE(argument, reinterpret_cast<PyTypeObject*>(names.union_type));
-}
-
 size_t slot_of(PyObject* form, size_t capacity) noexcept {
   const uint64_t bits = uint64_t(reinterpret_cast<uintptr_t>(form)) >> 4;
   return size_t((bits * 0x9e3779b97f4a7c15ULL) >> 32) & (capacity - 1);
@@ -44,16 +38,29 @@ const KnownFormMemo::Entry* KnownFormMemo::entry_of(PyObject* form) const noexce
   }
 }
 
+bool KnownFormMemo::is_unrebindable(PyObject* form, const TypingNames& names) noexcept {
+  return Py_IS_TYPE(form, &Py_GenericAliasType) ||
+         Py_IS_TYPE(form, reinterpret_cast<PyTypeObject*>(names.union_type));
+}
+
+const ir::Node* KnownFormMemo::node_within_depth(const Entry& entry) noexcept {
+  return frontend_depth() + entry.height > kMaxFrontendDepth ? nullptr : &entry.node;
+}
+
 const ir::Node* KnownFormMemo::find(PyObject* form, PyObject* origin, PyObject* arguments) const noexcept {
   const Entry* entry = entry_of(form);
   if (!entry || entry->origin.get() != origin || entry->arguments.get() != arguments) return nullptr;
-  if (frontend_depth() + entry->height > kMaxFrontendDepth) return nullptr;
-  return &entry->node;
+  return node_within_depth(*entry);
+}
+
+const ir::Node* KnownFormMemo::find_unrebindable(PyObject* form) const noexcept {
+  const Entry* entry = entry_of(form);
+  return entry ? node_within_depth(*entry) : nullptr;
 }
 
 uint32_t KnownFormMemo::argument_height(PyObject* argument, const TypingNames& names) const noexcept {
   if (is_leaf(argument)) return 1;
-  if (!is_immutable_form(argument, names)) return 0;
+  if (!is_unrebindable(argument, names)) return 0;
   const Entry* entry = entry_of(argument);
   return entry ? entry->height + 1 : 0;
 }

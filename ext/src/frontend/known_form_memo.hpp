@@ -8,10 +8,12 @@
 //
 // Only forms whose node cannot depend on where they occur are kept: those
 // whose arguments are all leaves (constants of exact builtin scalar types,
-// None, the Ellipsis, builtin classes) or forms of immutable builtin types
-// that this memo kept already. Each entry holds strong references to the
-// form, its origin and its argument tuple, so no address can pass to another
-// object while the build lasts, and a typing alias whose `__origin__` or
+// None, the Ellipsis, builtin classes) or forms of unrebindable builtin
+// types that this memo kept already. Each entry holds strong references to
+// the form, its origin and its argument tuple, so no address can pass to
+// another object while the build lasts. A builtin generic alias or an
+// `X | Y` union cannot rebind its origin or arguments, so it is found by its
+// identity alone, before they are read; a typing alias whose `__origin__` or
 // `__args__` was rebound is read afresh. The memo belongs to one
 // `BuildContext`, which one thread owns: it needs no lock.
 #pragma once
@@ -32,11 +34,18 @@ class KnownFormMemo {
   // arguments fit under the frontend's depth bound from the current depth;
   // null otherwise (the caller reads the form, and refuses as it would).
   const ir::Node* find(PyObject* form, PyObject* origin, PyObject* arguments) const noexcept;
+  // The same for a form of a type whose origin and arguments cannot be
+  // rebound (a builtin generic alias, an `X | Y` union): an entry for the
+  // object was read from the origin and arguments it still has.
+  const ir::Node* find_unrebindable(PyObject* form) const noexcept;
 
   // Keeps `node` as the reading of `form` when each of `arguments` is a leaf
   // or a form kept here; otherwise keeps nothing. Never raises.
   void remember(PyObject* form, PyObject* origin, PyObject* arguments, const ir::Node& node,
                 const TypingNames& names);
+
+  // Whether `form` is of a type whose origin and arguments cannot be rebound.
+  static bool is_unrebindable(PyObject* form, const TypingNames& names) noexcept;
 
  private:
   struct Entry {
@@ -48,6 +57,8 @@ class KnownFormMemo {
   };
 
   const Entry* entry_of(PyObject* form) const noexcept;
+  // The entry's node when its reading fits under the depth bound from here.
+  static const ir::Node* node_within_depth(const Entry& entry) noexcept;
   // The levels below a kept argument: 1 for a leaf, one more than its entry's
   // for a kept form; 0 when the argument is neither.
   uint32_t argument_height(PyObject* argument, const TypingNames& names) const noexcept;

@@ -81,6 +81,12 @@ std::optional<ir::Node> read_known_form(PyObject* spec, const TypingNames& names
     known = true;
     return ir::Node::literal(context.insert_constant(spec));
   }
+  if (KnownFormMemo::is_unrebindable(spec, names)) {
+    if (const ir::Node* read = context.known_forms.find_unrebindable(spec)) {
+      known = true;
+      return *read;
+    }
+  }
   py::Owned origin;
   py::Owned arguments;
   if (Py_IS_TYPE(spec, &Py_GenericAliasType)) {

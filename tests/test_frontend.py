@@ -582,3 +582,73 @@ def test_threads_count_their_depth_separately():
     finally:
         sys.setswitchinterval(interval)
     assert failures == []
+
+
+# --- one form object named in several places -----------------------------------
+
+
+def under_newtypes(spec, levels):
+    """`spec` read `levels` frontend levels down, with no node around it."""
+    for i in range(levels):
+        spec = NewType(f"M{i}", spec)
+    return spec
+
+
+def is_refused_for_depth(spec):
+    try:
+        Validator(spec)
+    except NotImplementedError as error:
+        assert str(error) == DEPTH_MESSAGE
+        return True
+    return False
+
+
+@pytest.mark.parametrize(
+    "shared, levels_below",
+    [(Literal["x"], 1), (Literal["x", 1, b"y"], 1), (int | None, 1), (list[int | None], 2)],
+    ids=repr,
+)
+def test_a_form_read_again_deeper_still_meets_the_depth_guard(shared, levels_below):
+    # The second naming of `shared` sits deeper than the first; whether it
+    # fits under the bound is decided as if it were read for the first time,
+    # and exactly where a chain of as many levels would stop.
+    outcomes = set()
+    for levels in range(120, 130):
+        refused = is_refused_for_depth({"b": under_newtypes(int, levels + levels_below)})
+        assert is_refused_for_depth({"b": under_newtypes(shared, levels)}) == refused
+        assert is_refused_for_depth({"a": shared, "b": under_newtypes(shared, levels)}) == refused
+        outcomes.add(refused)
+    assert outcomes == {True, False}
+
+
+def test_many_forms_each_named_twice_keep_their_own_nodes():
+    forms = [tuple[(int,) * width] for width in range(1, 41)] + [list[int | bytes], dict[str, float]]
+    record = {f"{name}{i:02d}": form for i, form in enumerate(forms) for name in ("a", "b")}
+    fresh = {key: tuple[form.__args__] if form.__origin__ is tuple else form for key, form in record.items()}
+    fresh["a40"], fresh["a41"] = list[int | bytes], dict[str, float]
+    built = Validator(record)
+    assert built == Validator(fresh)
+    assert repr(built) == repr(Validator(fresh))
+    assert "'b07': tuple[int, int, int, int, int, int, int, int]" in repr(built)
+
+
+class RebindingMeta(type):
+    """Rebinds a typing alias's arguments while the frontend probes the class."""
+
+    def __getattr__(cls, name):
+        if name == "__required_keys__":
+            cls.alias.__args__ = cls.rebound
+        raise AttributeError(name)
+
+
+def test_a_typing_alias_rebound_during_a_build_is_read_afresh():
+    alias = Literal["rebinding-a", "rebinding-b"]
+    written = alias.__args__
+    probe = RebindingMeta("Probe", (), {"alias": alias, "rebound": ("rebinding-c",)})
+    try:
+        built = Validator({"first": alias, "probe": probe, "second": alias})
+    finally:
+        alias.__args__ = written
+    text = repr(built)
+    assert "'first': Literal['rebinding-a'] | Literal['rebinding-b']" in text
+    assert "'second': Literal['rebinding-c']" in text

@@ -107,6 +107,8 @@ class SeparateKey(str):
         ({"a": int, "a?": str}, '"a"'),
         ({SeparateKey("a"): int, "a": str, "b": int}, '"a"'),
         ({"a?": str, "a": int}, '"a"'),
+        ({"b": int, "a": int, "b?": str}, '"b"'),  # out of name order: apart, not neighbours
+        ({"c": int, "b": int, "c?": int, "b?": int}, '"c"'),  # the first repeat in dict order
         ({'q"\\\t\r\n\0': int, 'q"\\\t\r\n\0?': int}, r'"q\"\\\t\r\n\0"'),
         ({"\x7f": int, "\x7f?": int}, r'"\u{7f}"'),
         ({"é": int, "é?": int}, '"é"'),

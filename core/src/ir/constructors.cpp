@@ -144,11 +144,32 @@ bool has_complementary_pair(std::span<const Node> members, std::span<const Node>
   return false;
 }
 
+// The members once sorted and deduplicated, as one node of kind `flattened`
+// (or the lone member, or what a complementary pair makes them).
+Node combined_members(std::vector<Node>& members, std::span<const Node> definitions, NodeKind absorbing,
+                      NodeKind identity, NodeKind flattened) {
+  sort_and_deduplicate(members);
+  if (has_complementary_pair(members, definitions))
+    return absorbing == NodeKind::Anything ? Node::anything() : Node::nothing();
+  if (members.empty()) return identity == NodeKind::Nothing ? Node::nothing() : Node::anything();
+  if (members.size() == 1) return std::move(members.front());
+  NodeList list = intern_node_list_moving(members);
+  return flattened == NodeKind::Union ? Node::union_of(std::move(list))
+                                      : Node::intersection_of(std::move(list));
+}
+
 // Shared body of join and meet; `absorbing` ends the scan, `identity` is
 // skipped, members of `flattened` are spliced in (once per shared member
 // list: repeating an operand changes neither a union nor an intersection).
+// Operands that are all plain members (`A | B` of two classes, the
+// constants of a Literal) are combined where they are, with no lease of a
+// working buffer.
 Node combine(std::vector<Node>& nodes, std::span<const Node> definitions, NodeKind absorbing,
              NodeKind identity, NodeKind flattened) {
+  const bool all_plain = std::none_of(nodes.begin(), nodes.end(), [&](const Node& node) {
+    return node.kind() == absorbing || node.kind() == identity || node.kind() == flattened;
+  });
+  if (all_plain) return combined_members(nodes, definitions, absorbing, identity, flattened);
   BufferLease buffer;
   std::vector<const void*> spliced;  // member lists already spliced in: once is enough
   for (Node& node : nodes) {
@@ -162,16 +183,7 @@ Node combine(std::vector<Node>& nodes, std::span<const Node> definitions, NodeKi
       buffer->push_back(std::move(node));
     }
   }
-  sort_and_deduplicate(*buffer);
-  if (has_complementary_pair(*buffer, definitions))
-    return absorbing == NodeKind::Anything ? Node::anything() : Node::nothing();
-  if (buffer->empty()) return identity == NodeKind::Nothing ? Node::nothing() : Node::anything();
-  if (buffer->size() == 1) return std::move(buffer->front());
-  std::vector<Node> members(std::make_move_iterator(buffer->begin()),
-                            std::make_move_iterator(buffer->end()));
-  NodeList list = intern_node_list(std::move(members));
-  return flattened == NodeKind::Union ? Node::union_of(std::move(list))
-                                      : Node::intersection_of(std::move(list));
+  return combined_members(*buffer, definitions, absorbing, identity, flattened);
 }
 
 }  // namespace
@@ -216,15 +228,19 @@ Node make_object(std::vector<Field> fields) {
 }
 
 Node make_record(std::vector<Field> fields, std::vector<Clause> clauses) {
-  std::stable_sort(clauses.begin(), clauses.end(),
-                   [](const Clause& a, const Clause& b) { return compare_clauses(a, b) < 0; });
-  clauses.erase(std::unique(clauses.begin(), clauses.end(), clauses_equal), clauses.end());
   const auto by_name = [](const Field& a, const Field& b) {
     return compare_names(a.name_view(), b.name_view()) < 0;
   };
   // Records are mostly written in name order already; checking is cheaper
   // than the sort's buffer and merges.
   if (!std::is_sorted(fields.begin(), fields.end(), by_name)) std::stable_sort(fields.begin(), fields.end(), by_name);
+  return make_record_in_name_order(std::move(fields), std::move(clauses));
+}
+
+Node make_record_in_name_order(std::vector<Field> fields, std::vector<Clause> clauses) {
+  std::stable_sort(clauses.begin(), clauses.end(),
+                   [](const Clause& a, const Clause& b) { return compare_clauses(a, b) < 0; });
+  clauses.erase(std::unique(clauses.begin(), clauses.end(), clauses_equal), clauses.end());
   return Node::dict(intern_field_list(std::move(fields)), intern_clause_list(std::move(clauses)));
 }
 

@@ -26,6 +26,9 @@ bool has_pure_complementary_pair(std::span<const Node> members, std::span<const 
 
 Node make_object(std::vector<Field> fields);
 Node make_record(std::vector<Field> fields, std::vector<Clause> clauses);
+// The same record from fields the caller already holds in increasing name
+// order (`compare_names`), which need no sorting or check.
+Node make_record_in_name_order(std::vector<Field> fields, std::vector<Clause> clauses);
 Node make_mapping(Node key, Node value);
 
 }  // namespace tarnwick::ir

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstdlib>
+#include <span>
 #include <string_view>
 
 namespace tarnwick::ir {
@@ -54,7 +55,7 @@ void absorb_element(ShallowHash& h, const Field& field) noexcept {
 }
 
 template <typename T>
-uint64_t list_hash(const std::vector<T>& items) noexcept {
+uint64_t list_hash(std::span<const T> items) noexcept {
   ShallowHash h;
   h.state = uint64_t(items.size()) * kMultiplier;
   for (size_t i = 0; i < items.size() && i < 4; ++i) absorb_element(h, items[i]);
@@ -110,15 +111,15 @@ Caches& caches() {
 }
 
 template <typename T>
-Ref<SharedArray<T>> allocate(std::vector<T>& items) {
+Ref<SharedArray<T>> allocate(std::span<T> items) {
   return Ref<SharedArray<T>>::adopt(
       SharedArray<T>::create(items.size(), [&](size_t i) { return std::move(items[i]); }));
 }
 
 template <typename T>
-Ref<SharedArray<T>> intern_list(Cache<T>& cache, std::vector<T>& items) {
+Ref<SharedArray<T>> intern_list(Cache<T>& cache, std::span<T> items) {
   return cache.probe(
-      list_hash(items),
+      list_hash(std::span<const T>(items)),
       [&](const SharedArray<T>& existing) {
         if (existing.size != items.size()) return false;
         for (size_t i = 0; i < items.size(); ++i)
@@ -130,7 +131,7 @@ Ref<SharedArray<T>> intern_list(Cache<T>& cache, std::vector<T>& items) {
 
 template <typename T>
 Ref<SharedArray<T>> immortal(std::vector<T> items) {
-  auto list = allocate(items);
+  auto list = allocate(std::span<T>(items));
   list->retain();  // process-wide constant: never freed
   return list;
 }
@@ -182,14 +183,16 @@ NodeRef intern_node(Node node) {
       [&] { return NodeRef::adopt(NodeArray::create(1, [&](size_t) { return std::move(node); })); });
 }
 
-NodeList intern_node_list(std::vector<Node> nodes) {
+NodeList intern_node_list(std::vector<Node> nodes) { return intern_node_list_moving(nodes); }
+
+NodeList intern_node_list_moving(std::span<Node> nodes) {
   if (nodes.empty()) return empty_node_list();
   return intern_list(caches().node_lists, nodes);
 }
 
 FieldList intern_field_list(std::vector<Field> fields) {
   if (fields.empty()) return empty_field_list();
-  return intern_list(caches().field_lists, fields);
+  return intern_list(caches().field_lists, std::span<Field>(fields));
 }
 
 ClauseList intern_clause_list(std::vector<Clause> clauses) {
@@ -198,17 +201,17 @@ ClauseList intern_clause_list(std::vector<Clause> clauses) {
       clauses[0].value.kind() == NodeKind::Anything && !clauses[0].key.spelled_any() &&
       !clauses[0].value.spelled_any())
     return open_clause_list();
-  return intern_list(caches().clause_lists, clauses);
+  return intern_list(caches().clause_lists, std::span<Clause>(clauses));
 }
 
 ConstraintList make_constraint_list(std::vector<Constraint> constraints) {
-  return allocate(constraints);
+  return allocate(std::span<Constraint>(constraints));
 }
 
 ClauseList make_single_clause_list(Clause clause) {
   std::vector<Clause> one;
   one.push_back(std::move(clause));
-  return allocate(one);
+  return allocate(std::span<Clause>(one));
 }
 
 NodeList empty_node_list() {

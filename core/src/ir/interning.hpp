@@ -7,6 +7,7 @@
 // Sharing is likely but never guaranteed: nothing may depend on it.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "ir/node.hpp"
@@ -15,6 +16,9 @@ namespace tarnwick::ir {
 
 NodeRef intern_node(Node node);
 NodeList intern_node_list(std::vector<Node> nodes);
+// The same list, moving the nodes out of `nodes` when a new list is made
+// (they are left moved-from), so the caller keeps the storage it passed.
+NodeList intern_node_list_moving(std::span<Node> nodes);
 FieldList intern_field_list(std::vector<Field> fields);
 ClauseList intern_clause_list(std::vector<Clause> clauses);
 

@@ -206,9 +206,19 @@ constexpr const char* kPlaceholderMessage =
 // Depth, nodes and placeholders of one tree, level by level over every
 // occurrence; std::nullopt once more than `budget` nodes were visited.
 std::optional<TermSize> measure_within(const Node& tree, uint64_t& budget) {
+  // The levels below a root with children start with room for a record of a
+  // few dozen fields, so they do not regrow level after level; a leaf
+  // allocates only its own level.
+  constexpr size_t kFirstLevelCapacity = 64;
+  size_t root_width = 0;
+  for_each_child(tree, [&](const Node&) { ++root_width; });
+  const size_t capacity = root_width == 0 ? 1 : std::max(root_width, kFirstLevelCapacity);
   TermSize size;
-  std::vector<const Node*> level{&tree};
+  std::vector<const Node*> level;
   std::vector<const Node*> next;
+  level.reserve(capacity);
+  if (root_width) next.reserve(capacity);
+  level.push_back(&tree);
   while (!level.empty()) {
     ++size.depth;
     next.clear();

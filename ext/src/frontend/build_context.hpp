@@ -1,11 +1,13 @@
 // `BuildContext`: the schema under construction while the frontend turns
-// specs into nodes — the constants pool with its deduplicating key index and
-// the definitions that recursive aliases and imported validators append to.
+// specs into nodes — the constants pool with its deduplicating key index, the
+// definitions that recursive aliases and imported validators append to, and
+// the memo of the known forms read so far.
 // Whoever starts a build owns the context and discards it on failure.
 #pragma once
 
 #include <vector>
 
+#include "frontend/known_form_memo.hpp"
 #include "ir/constant_pool.hpp"
 #include "ir/node.hpp"
 #include "ir/schema.hpp"
@@ -18,6 +20,7 @@ class BuildContext {
  public:
   ir::ConstantPool pool;
   std::vector<ir::Node> definitions;
+  KnownFormMemo known_forms;
 
   BuildContext() = default;
   // A context extending the sealed schema of the validator `owner`: its pool

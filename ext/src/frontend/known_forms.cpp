@@ -70,12 +70,22 @@ bool read_alias_dict(PyObject* spec, const TypingNames& names, py::Owned& origin
 
 }  // namespace
 
+bool is_scalar_constant(PyObject* spec) {
+  return PyUnicode_CheckExact(spec) || PyLong_CheckExact(spec) || PyFloat_CheckExact(spec) ||
+         PyBytes_CheckExact(spec) || PyBool_Check(spec);
+}
+
 std::optional<ir::Node> read_known_form(PyObject* spec, const TypingNames& names, BuildContext& context,
                                         bool& known) {
-  if (PyUnicode_CheckExact(spec) || PyLong_CheckExact(spec) || PyFloat_CheckExact(spec) ||
-      PyBytes_CheckExact(spec) || PyBool_Check(spec)) {
+  if (is_scalar_constant(spec)) {
     known = true;
     return ir::Node::literal(context.insert_constant(spec));
+  }
+  if (KnownFormMemo::is_unrebindable(spec, names)) {
+    if (const ir::Node* read = context.known_forms.find_unrebindable(spec)) {
+      known = true;
+      return *read;
+    }
   }
   py::Owned origin;
   py::Owned arguments;
@@ -90,7 +100,10 @@ std::optional<ir::Node> read_known_form(PyObject* spec, const TypingNames& names
     return std::nullopt;
   }
   known = true;
-  return read_generic(spec, origin.get(), arguments.get(), context);
+  if (const ir::Node* read = context.known_forms.find(spec, origin.get(), arguments.get())) return *read;
+  std::optional<ir::Node> node = read_generic(spec, origin.get(), arguments.get(), context);
+  if (node) context.known_forms.remember(spec, origin.get(), arguments.get(), *node, names);
+  return node;
 }
 
 }  // namespace tarnwick::frontend

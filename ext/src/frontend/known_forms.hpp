@@ -19,6 +19,10 @@
 
 namespace tarnwick::frontend {
 
+// Whether `spec` is a constant of an exact builtin scalar type (str, int,
+// float, bytes, bool), which `build_node` reads as its literal.
+bool is_scalar_constant(PyObject* spec);
+
 // Sets `known` and returns the node (or std::nullopt with an exception set)
 // when `spec` is a known form; leaves `known` false otherwise.
 std::optional<ir::Node> read_known_form(PyObject* spec, const TypingNames& names, BuildContext& context,

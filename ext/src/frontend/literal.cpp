@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "frontend/build_node.hpp"
+#include "frontend/depth_guard.hpp"
+#include "frontend/known_forms.hpp"
 #include "frontend/refusal.hpp"
 #include "ir/constructors.hpp"
 
@@ -50,6 +52,16 @@ bool refused(PyObject* argument) {
   return true;
 }
 
+// One argument's node: a scalar constant is its literal, read one frontend
+// level down as `build_node` would read it; anything else goes through
+// `build_node`.
+std::optional<ir::Node> read_argument(PyObject* argument, BuildContext& context) {
+  if (!is_scalar_constant(argument)) return build_node(argument, context);
+  DepthGuard guard;
+  if (!guard.entered()) return std::nullopt;
+  return ir::Node::literal(context.insert_constant(argument));
+}
+
 }  // namespace
 
 std::optional<ir::Node> read_literal(PyObject* arguments, BuildContext& context) {
@@ -59,7 +71,7 @@ std::optional<ir::Node> read_literal(PyObject* arguments, BuildContext& context)
   for (Py_ssize_t i = 0; i < count; ++i) {
     PyObject* argument = PyTuple_GET_ITEM(arguments, i);
     if (refused(argument)) return std::nullopt;
-    std::optional<ir::Node> member = build_node(argument, context);
+    std::optional<ir::Node> member = read_argument(argument, context);
     if (!member) return std::nullopt;
     members.push_back(std::move(*member));
   }

@@ -19,16 +19,6 @@ using ir::NodeKind;
 
 PyObject* as_object(PyTypeObject* type) { return reinterpret_cast<PyObject*>(type); }
 
-// Whether `cls` is a builtin scalar or bare container class, which have
-// nodes of their own.
-bool is_builtin_class(PyObject* cls) {
-  for (PyTypeObject* builtin : {&PyBool_Type, &PyLong_Type, &PyFloat_Type, &PyUnicode_Type, &PyBytes_Type,
-                                Py_TYPE(Py_None), &PyList_Type, &PyTuple_Type, &PySet_Type,
-                                &PyFrozenSet_Type, &PyDict_Type})
-    if (cls == as_object(builtin)) return true;
-  return false;
-}
-
 // The node of a builtin class (`is_builtin_class`).
 Node builtin_class_node(PyObject* cls) {
   if (cls == as_object(&PyBool_Type)) return Node::scalar(NodeKind::Bool);
@@ -82,6 +72,14 @@ ClassForm probe_class_form(PyObject* cls, const TypingNames& names) {
 }
 
 }  // namespace
+
+bool is_builtin_class(PyObject* cls) {
+  for (PyTypeObject* builtin : {&PyBool_Type, &PyLong_Type, &PyFloat_Type, &PyUnicode_Type, &PyBytes_Type,
+                                Py_TYPE(Py_None), &PyList_Type, &PyTuple_Type, &PySet_Type,
+                                &PyFrozenSet_Type, &PyDict_Type})
+    if (cls == as_object(builtin)) return true;
+  return false;
+}
 
 std::optional<Node> read_class(PyObject* cls, BuildContext& context) {
   if (is_builtin_class(cls)) return builtin_class_node(cls);

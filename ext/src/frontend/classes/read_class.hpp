@@ -12,6 +12,10 @@
 
 namespace tarnwick::frontend {
 
+// Whether `cls` is a builtin scalar or bare container class, which have
+// nodes of their own.
+bool is_builtin_class(PyObject* cls);
+
 // `cls` must be a class (PyType_Check). std::nullopt with an exception set.
 std::optional<ir::Node> read_class(PyObject* cls, BuildContext& context);
 

@@ -16,6 +16,7 @@
 #include "frontend/records/field_name.hpp"
 #include "frontend/refusal.hpp"
 #include "ir/constructors.hpp"
+#include "ir/order.hpp"
 #include "py/owned.hpp"
 #include "py/shared_containers.hpp"
 
@@ -53,17 +54,18 @@ bool read_clause(PyObject* key, PyObject* value, BuildContext& context, RecordPa
   return true;
 }
 
+// How many fields, from the first, are in strictly increasing name order:
+// all of them in the common case, which repeats no name and needs no sort.
+size_t name_ordered_prefix(const std::vector<ir::Field>& fields) {
+  size_t ordered = 1;
+  while (ordered < fields.size() &&
+         ir::compare_names(fields[ordered - 1].name_view(), fields[ordered].name_view()) < 0)
+    ++ordered;
+  return ordered;
+}
+
 // The first field whose name an earlier field already declared, if any.
 const ir::Field* first_duplicate(const std::vector<ir::Field>& fields) {
-  // Fields written in name order (the common case) can repeat a name only
-  // next to each other, so a scan of neighbours decides without a set.
-  size_t ordered = 1;
-  for (; ordered < fields.size(); ++ordered) {
-    const int order = fields[ordered - 1].name_view().compare(fields[ordered].name_view());
-    if (order == 0) return &fields[ordered];
-    if (order > 0) break;
-  }
-  if (ordered >= fields.size()) return nullptr;
   std::unordered_set<std::string_view> seen;
   for (const ir::Field& field : fields)
     if (!seen.insert(field.name_view()).second) return &field;
@@ -119,6 +121,8 @@ std::optional<ir::Node> read_record_literal(PyObject* literal, BuildContext& con
                                      : read_clause(key, value, context, parts);
     if (!read) return std::nullopt;
   }
+  if (name_ordered_prefix(parts.fields) >= parts.fields.size())
+    return ir::make_record_in_name_order(std::move(parts.fields), std::move(parts.clauses));
   if (const ir::Field* duplicate = first_duplicate(parts.fields)) return refuse_duplicate(duplicate->name_view());
   return ir::make_record(std::move(parts.fields), std::move(parts.clauses));
 }

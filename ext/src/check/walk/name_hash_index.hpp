@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "check/walk/name_identity_index.hpp"
 #include "py/python.hpp"
 
 namespace tarnwick::check {
@@ -29,10 +30,8 @@ class NameHashIndex {
   // Indexes `names` (interned str objects, field order), which stay owned by
   // the caller. Hashing a str runs no user code and cannot fail.
   void build(const std::vector<PyObject*>& names) {
-    size_t capacity = 4;
-    while (capacity < names.size() * 2) capacity *= 2;
-    slots_.assign(capacity, Slot{});
-    mask_ = capacity - 1;
+    slots_.assign(name_slot_count(names.size()), Slot{});
+    mask_ = slots_.size() - 1;
     for (uint32_t field = 0; field < names.size(); ++field) {
       const Py_hash_t hash = PyObject_Hash(names[field]);
       size_t i = size_t(hash) & mask_;

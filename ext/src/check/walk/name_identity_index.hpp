@@ -14,12 +14,19 @@
 
 namespace tarnwick::check {
 
+// The slots of a record's name index: a power of two, at least 4, at most
+// half of them filled.
+inline size_t name_slot_count(size_t names) noexcept {
+  size_t capacity = 4;
+  while (capacity < names * 2) capacity *= 2;
+  return capacity;
+}
+
 class NameIdentityIndex {
  public:
   // Indexes `names` (field order); the objects stay owned by the caller.
   void build(const std::vector<PyObject*>& names) {
-    size_t capacity = 4;
-    while (capacity < names.size() * 2) capacity *= 2;
+    const size_t capacity = name_slot_count(names.size());
     slots_.assign(capacity, Slot{});
     mask_ = capacity - 1;
     shift_ = 64 - unsigned(__builtin_ctzll(capacity));

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 #include "check/walk/py_value.hpp"
 #include "check/walk/scalars.hpp"
@@ -17,6 +16,7 @@ namespace {
 using ir::NodeKind;
 
 constexpr int kUndecided = -1;
+
 int run(WalkContext& context, const NativeStep& step, PyObject* object, ValueType type, uint32_t levels);
 
 // The step's answer for `object`, of `type`, with `levels` of nesting left:

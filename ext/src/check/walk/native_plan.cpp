@@ -202,7 +202,7 @@ void NativePlan::find_delegates(NativeStep& step) {
     }
     if (!deciding) continue;
     step.delegate[type] = deciding->delegate[type] ? deciding->delegate[type] : deciding;
-    step.delegate_depth[type] = 1 + deciding->delegate_depth[type];
+    step.delegate_depth[type] = uint8_t(1 + deciding->delegate_depth[type]);
   }
 }
 

@@ -79,7 +79,7 @@ struct NativeStep {
   // member not accepting it must), and the members passed on the way; null
   // where the step's own test runs.
   std::array<const NativeStep*, kValueTypes> delegate{};
-  std::array<uint32_t, kValueTypes> delegate_depth{};
+  std::array<uint8_t, kValueTypes> delegate_depth{};  // below kNativeLevels
   // Union and Intersection: the members; Complement: the inner node;
   // Refined: the base; Sequence: the prefix, then the tail if any; Dict: the
   // fields' nodes, then each clause's key and value.

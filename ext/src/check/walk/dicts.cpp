@@ -491,6 +491,14 @@ void explain_dict(WalkContext& context, const Node& dict, PyObject* object, Fiel
   return counted_answer(object, leading.size(), leading.present_count(), shape);
 }
 
+// The native decision's answer (native_decision.hpp) for a record whose keys
+// take the native route and that has a step of its own; -1 for any other.
+int native_answer(WalkContext& context, const Node& dict, const RecordKeys* keys, PyObject* object) {
+  if (!keys || keys->deciding_route != DecidingRoute::Native) return -1;
+  const NativeStep* step = keys->native_step(dict);
+  return step ? decide_record_natively(context, *step, object) : -1;
+}
+
 // Deciding with names made here, so that a deciding dispatch keeps no frame
 // of check_dict's. A record of scalars needs none of decide_dict's work
 // where its visit fits and no failure is to be noted (a deciding call,
@@ -501,8 +509,7 @@ void explain_dict(WalkContext& context, const Node& dict, PyObject* object, Fiel
   const RecordKeys* keys = FieldNames::record_keys(context, dict);
   if (keys && keys->deciding_route != DecidingRoute::Counting && !context.explaining()) {
     if (keys->deciding_route == DecidingRoute::Native) {
-      const NativeStep* step = keys->native_step(dict);
-      const int answer = step ? decide_record_natively(context, *step, object) : -1;
+      const int answer = native_answer(context, dict, keys, object);
       if (answer >= 0) return answer == 1;
     } else if (context.depth + 1 < kMaxNesting) {
       const Clauses shape = clause_shape(dict);
@@ -516,20 +523,12 @@ void explain_dict(WalkContext& context, const Node& dict, PyObject* object, Fiel
   return decide_dict(context, dict, object, names);
 }
 
-// Whether the native decision finds the record a member, for a record it
-// covers; a member needs no notes for an explanation.
-bool natively_member(WalkContext& context, const Node& dict, const RecordKeys* keys, PyObject* object) {
-  if (!keys || keys->deciding_route != DecidingRoute::Native) return false;
-  const NativeStep* step = keys->native_step(dict);
-  return step && decide_record_natively(context, *step, object) == 1;
-}
-
 [[gnu::noinline]] bool decide_then_explain(WalkContext& context, const Node& dict, PyObject* object) {
   FieldNames names(context, dict);
   DictFailures* failures = context.dict_failures();
   const uint32_t* held = failures->find(dict, object);
   if (!held) {
-    if (natively_member(context, dict, names.keys(), object)) return true;
+    if (native_answer(context, dict, names.keys(), object) == 1) return true;  // a member needs no notes
     if (decide_dict(context, dict, object, names)) return true;
     if (context.abort) return false;
     held = failures->find(dict, object);
